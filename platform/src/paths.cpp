@@ -1,0 +1,109 @@
+#include <corvan/platform/paths.h>
+
+#include <corvan/platform/profile.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "text_util.h"
+
+namespace corvan::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string envOrEmpty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+fs::path homeDir() {
+  std::string home = envOrEmpty("HOME");
+  if (!home.empty()) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
+// mkdir -p where each folder we make gets the given mode (umask applies).
+bool makeDirs(const fs::path& dir, mode_t mode) {
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) return true;
+  if (dir.has_parent_path() && dir.parent_path() != dir) {
+    if (!makeDirs(dir.parent_path(), 0700)) return false;
+  }
+  if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return false;
+  return true;
+}
+
+}  // namespace
+
+fs::path configDir() {
+  std::string v = envOrEmpty("CORVAN_HOME");
+  if (!v.empty()) return v;
+  v = envOrEmpty("XDG_CONFIG_HOME");
+  if (!v.empty()) return fs::path(v) / "corvan";
+  return homeDir() / ".config" / "corvan";
+}
+
+fs::path configFile(std::string_view name) { return resolveNoCase(configDir(), name); }
+
+fs::path runtimeDir() {
+  fs::path dir;
+  std::string v = envOrEmpty("CORVAN_RUNTIME");
+  if (!v.empty()) {
+    dir = v;
+  } else if (v = envOrEmpty("XDG_RUNTIME_DIR"); !v.empty()) {
+    dir = fs::path(v) / "corvan";
+  } else {
+    dir = fs::path("/tmp") / ("corvan-" + std::to_string(getuid()));
+  }
+  if (!makeDirs(dir, 0700)) return {};
+  // The bus sockets and the shared blocks live here: the folder must be ours
+  // (not a symlink planted by someone else) and closed to other users.
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return {};
+  return dir;
+}
+
+std::optional<fs::path> findNoCase(const fs::path& dir, std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  std::error_code ec;
+  fs::path exact = dir / fs::path(std::string(name));
+  if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (detail::equalsNoCase(entry, name)) return dir / entry;
+  }
+  return std::nullopt;
+}
+
+fs::path resolveNoCase(const fs::path& dir, std::string_view name) {
+  if (auto found = findNoCase(dir, name)) return *found;
+  return dir / fs::path(std::string(name));
+}
+
+fs::path fromStoredPath(std::string_view stored) {
+  std::string s(stored);
+  for (char& c : s) {
+    if (c == '\\') c = '/';
+  }
+  if (s.size() >= 2 && s[1] == ':' && detail::isAsciiAlpha(s[0])) {
+    std::string letter(1, s[0]);
+    std::string rest = s.substr(2);
+    std::string mapped = corvanIni().getString("Drives", letter, "", 1023);
+    if (mapped.empty()) return fs::path(rest);
+    while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
+    if (rest.empty()) return fs::path(mapped);
+    return fs::path(mapped) / rest;
+  }
+  return fs::path(s);
+}
+
+}  // namespace corvan::platform

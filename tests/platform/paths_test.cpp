@@ -1,0 +1,91 @@
+#include <corvan/platform/paths.h>
+#include <corvan/platform/profile.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "temp_home.h"
+
+namespace corvan::platform {
+namespace {
+namespace fs = std::filesystem;
+
+class PathsTest : public test::TempHome {};
+
+TEST_F(PathsTest, ConfigDirFollowsEnvironmentInOrder) {
+  EXPECT_EQ(configDir(), home());
+  ::unsetenv("CORVAN_HOME");
+  ::setenv("XDG_CONFIG_HOME", "/x/cfg", 1);
+  EXPECT_EQ(configDir(), fs::path("/x/cfg/corvan"));
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::setenv("HOME", "/x/home", 1);
+  EXPECT_EQ(configDir(), fs::path("/x/home/.config/corvan"));
+}
+
+TEST_F(PathsTest, ConfigFileFindsExistingNameWithoutCase) {
+  EXPECT_EQ(configFile("CORVAN.INI"), home() / "CORVAN.INI");  // to create
+  writeFile(home() / "corvan.ini", "[General]\n");
+  EXPECT_EQ(configFile("CORVAN.INI"), home() / "corvan.ini");
+}
+
+TEST_F(PathsTest, FindNoCasePrefersExactMatch) {
+  writeFile(root() / "TAVO0000.PFH", "a");
+  EXPECT_EQ(findNoCase(root(), "tavo0000.pfh"), root() / "TAVO0000.PFH");
+  writeFile(root() / "tavo0000.pfh", "b");
+  EXPECT_EQ(findNoCase(root(), "tavo0000.pfh"), root() / "tavo0000.pfh");
+  EXPECT_EQ(findNoCase(root(), "TAVO0000.PFH"), root() / "TAVO0000.PFH");
+  EXPECT_FALSE(findNoCase(root(), "TAVO0001.PFH"));
+  EXPECT_FALSE(findNoCase(root() / "missing", "x"));
+  EXPECT_EQ(resolveNoCase(root(), "New.DL"), root() / "New.DL");
+}
+
+TEST_F(PathsTest, RuntimeDirIsCreatedPrivate) {
+  fs::path dir = runtimeDir();
+  ASSERT_EQ(dir, root() / "run");
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // A folder opened up to others is closed again.
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(runtimeDir(), dir);
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(PathsTest, RuntimeDirRefusesSymlinkAndForeignOwner) {
+  fs::create_directories(root() / "elsewhere");
+  fs::create_symlink(root() / "elsewhere", root() / "link");
+  ::setenv("CORVAN_RUNTIME", (root() / "link").c_str(), 1);
+  EXPECT_TRUE(runtimeDir().empty());
+  if (::getuid() == 0) {
+    // Root owns everything it makes; hand the folder to nobody to check the refusal.
+    fs::create_directories(root() / "foreign");
+    ASSERT_EQ(::chown((root() / "foreign").c_str(), 65534, 65534), 0);
+    ::setenv("CORVAN_RUNTIME", (root() / "foreign").c_str(), 1);
+    EXPECT_TRUE(runtimeDir().empty());
+  } else {
+    ::setenv("CORVAN_RUNTIME", "/", 1);  // owned by root
+    EXPECT_TRUE(runtimeDir().empty());
+  }
+}
+
+TEST_F(PathsTest, StoredPathsMapDrivesAndBackslashes) {
+  writeFile(home() / "CORVAN.INI", "[Drives]\nc=/srv/dos/c\nD=/mnt/d/\n");
+  struct Case {
+    const char* stored;
+    const char* expected;
+  } cases[] = {
+      {"C:\\CORVAN\\AO16", "/srv/dos/c/CORVAN/AO16"},
+      {"c:\\", "/srv/dos/c"},
+      {"d:sat", "/mnt/d/sat"},
+      {"E:\\SAT", "/SAT"},  // no entry: prefix dropped
+      {"..\\sat\\AO16", "../sat/AO16"},
+      {"/home/x/sat", "/home/x/sat"},
+      {".", "."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fromStoredPath(c.stored), fs::path(c.expected)) << c.stored;
+}
+
+}  // namespace
+}  // namespace corvan::platform
