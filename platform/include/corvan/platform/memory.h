@@ -29,6 +29,8 @@ std::size_t globalSize(BlockHandle handle);
 bool globalFree(BlockHandle handle);
 
 // A locked view of a block. Moving it moves the lock; destruction unlocks.
+// Locks of one process nest (a second lock of a block this process holds
+// returns at once), so the lock excludes other programs, not other threads.
 class BlockLock {
  public:
   BlockLock(BlockLock&& other) noexcept;
@@ -43,9 +45,9 @@ class BlockLock {
 
  private:
   friend std::optional<BlockLock> globalLock(BlockHandle handle);
-  BlockLock(int fd, std::uint8_t* data, std::size_t size);
+  BlockLock(BlockHandle handle, std::uint8_t* data, std::size_t size);
   void release();
-  int m_fd = -1;
+  BlockHandle m_handle = 0;
   std::uint8_t* m_data = nullptr;
   std::size_t m_size = 0;
 };

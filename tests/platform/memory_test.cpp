@@ -1,0 +1,131 @@
+#include <corvan/platform/memory.h>
+#include <corvan/platform/paths.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <numeric>
+
+#include "child_process.h"
+#include "temp_home.h"
+
+namespace corvan::platform {
+namespace {
+
+class MemoryTest : public test::TempHome {
+ protected:
+  static std::string hex(BlockHandle h) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", h);
+    return buf;
+  }
+  static std::string peer() { return test::peerProgram("platform_peer_base"); }
+};
+
+TEST_F(MemoryTest, AllocZeroFilledLockWriteFree) {
+  BlockHandle h = globalAlloc(183);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(globalSize(h), 183u);
+  {
+    auto lock = globalLock(h);
+    ASSERT_TRUE(lock);
+    ASSERT_EQ(lock->size(), 183u);
+    for (auto b : lock->bytes()) EXPECT_EQ(b, 0);
+    lock->data()[182] = 7;
+    // Locks of one program nest.
+    auto again = globalLock(h);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->data()[182], 7);
+    BlockLock moved = std::move(*again);
+    EXPECT_EQ(moved.data()[182], 7);
+  }
+  EXPECT_EQ(globalLock(h)->data()[182], 7);
+  EXPECT_TRUE(globalFree(h));
+  EXPECT_FALSE(globalFree(h));
+  EXPECT_EQ(globalSize(h), 0u);
+  EXPECT_FALSE(globalLock(h));
+}
+
+TEST_F(MemoryTest, UnknownAndInvalidRequests) {
+  EXPECT_EQ(globalAlloc(0), 0u);
+  EXPECT_EQ(globalAlloc(std::size_t(1) << 40), 0u);
+  EXPECT_FALSE(globalLock(0));
+  EXPECT_FALSE(globalLock(0x12345678));
+  EXPECT_EQ(globalSize(0x12345678), 0u);
+  EXPECT_FALSE(globalFree(0));
+}
+
+TEST_F(MemoryTest, HandlesAreDistinctAndNonZero) {
+  std::vector<BlockHandle> hs;
+  for (int i = 0; i < 50; ++i) {
+    hs.push_back(globalAlloc(16));
+    ASSERT_NE(hs.back(), 0u);
+  }
+  std::sort(hs.begin(), hs.end());
+  EXPECT_EQ(std::adjacent_find(hs.begin(), hs.end()), hs.end());
+  for (auto h : hs) globalFree(h);
+}
+
+TEST_F(MemoryTest, OwnershipHandedToAnotherProgram) {
+  // The request table's road: one program fills 9000 bytes, the other takes a
+  // copy and frees the block.
+  BlockHandle h = globalAlloc(9000);
+  ASSERT_NE(h, 0u);
+  std::vector<std::uint8_t> pattern(9000);
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  {
+    auto lock = globalLock(h);
+    ASSERT_TRUE(lock);
+    std::copy(pattern.begin(), pattern.end(), lock->data());
+  }
+  auto out = root() / "copy.bin";
+  test::ChildProcess take({peer(), "mem-take", hex(h), out.string()});
+  ASSERT_TRUE(take.started());
+  ASSERT_EQ(take.wait(), 0);
+  std::string copied = readFile(out);
+  EXPECT_EQ(copied, std::string(pattern.begin(), pattern.end()));
+
+  // Its name is gone for a third program ...
+  test::ChildProcess size({peer(), "mem-size", hex(h)});
+  EXPECT_EQ(size.readLine(), "0");
+  EXPECT_EQ(size.wait(), 0);
+  // ... but this program, which still holds it, keeps a valid view.
+  auto lock = globalLock(h);
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(lock->size(), 9000u);
+  EXPECT_EQ(lock->data()[8999], pattern[8999]);
+}
+
+TEST_F(MemoryTest, LockExcludesTheOtherProgram) {
+  BlockHandle h = globalAlloc(9000);
+  ASSERT_NE(h, 0u);
+  std::optional<test::ChildProcess> writer;
+  {
+    auto lock = globalLock(h);
+    ASSERT_TRUE(lock);
+    writer.emplace(std::vector<std::string>{peer(), "mem-lock-write", hex(h), "171"});
+    ASSERT_TRUE(writer->started());
+    ::usleep(300000);
+    EXPECT_TRUE(writer->running());  // waiting for our lock
+    for (std::size_t i = 0; i < lock->size(); i += 997) EXPECT_EQ(lock->data()[i], 0) << i;
+  }
+  ASSERT_EQ(writer->wait(), 0);
+  auto lock = globalLock(h);
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(lock->data()[0], 171);
+  EXPECT_EQ(lock->data()[8999], 171);
+}
+
+TEST_F(MemoryTest, CrashedHolderReleasesTheLock) {
+  BlockHandle h = globalAlloc(64);
+  ASSERT_NE(h, 0u);
+  test::ChildProcess crash({peer(), "mem-lock-crash", hex(h)});
+  ASSERT_EQ(crash.readLine(), "locked");
+  EXPECT_GE(crash.wait(), 128);
+  auto lock = globalLock(h);  // would hang if the lock outlived the holder
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(lock->data()[0], 0x5A);
+}
+
+}  // namespace
+}  // namespace corvan::platform
