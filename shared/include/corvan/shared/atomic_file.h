@@ -1,0 +1,21 @@
+// Replacing a file in one step: the data goes to a temporary file beside it,
+// is flushed to disk and renamed over the old name, so a reader (or a crash)
+// sees either the old file or the new one, never a half-written one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace corvan::shared {
+
+// False when any step fails; the temporary file is then removed and the old
+// file left as it was.
+bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> data);
+
+// The whole file, or an empty optional when it cannot be opened or read.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path);
+
+}  // namespace corvan::shared
