@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the shared fuzz targets into fuzz/corpus/<target>/.
+
+Each seed is small and most carry one hostile byte, named in the comment next
+to it, so that the fuzzer starts from both the good path and the edge.
+Run from anywhere: python3 fuzz/shared/make_corpus.py
+"""
+import os
+import struct
+
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus")
+
+
+def item(ident, value):
+    return struct.pack("<HB", ident, len(value)) + value
+
+
+def pfh(items, body=b""):
+    return b"\xAA\x55" + b"".join(items) + b"\x00\x00\x00" + body
+
+
+def num(ident, value, length=4):
+    return item(ident, value.to_bytes(8, "little")[:length])
+
+
+def write(target, name, data):
+    folder = os.path.join(TOP, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+good = pfh([
+    num(1, 0x1234), item(2, b"REPORT  "), item(3, b"TXT"), num(4, 0x0140),
+    num(5, 700000000), num(6, 700000001), num(7, 0, 1), num(8, 0, 1),
+    num(9, 0, 2), num(10, 0, 2), num(11, 0, 2), item(0x10, b"G0ABC"),
+    num(0x12, 800000000), item(0x14, b"ALL"), item(0x22, b"Weekly report"),
+    item(0x26, b"c:\\out\\report.txt"),
+])
+gateway = pfh([num(1, 0x99), num(8, 18, 1), item(0x14, b"GATEWAY"),
+               item(0x28, b"G0ABC \x10\x00\x00\x00W1XY  \x00\x01\x00\x00")])
+
+# --- header scanner -------------------------------------------------------
+write("shared_pfh_scan_fuzz", "good_header", good)
+write("shared_pfh_scan_fuzz", "gateway_header", gateway)
+write("shared_pfh_scan_fuzz", "file_number_only", bytes.fromhex("AA55 0100 042A000000 000000"))
+# Hostile byte: the title's length 0xFF runs past the end of the data.
+write("shared_pfh_scan_fuzz", "length_past_end", bytes.fromhex("AA55 0100 0405000000 2200 FF4142"))
+# Hostile byte: the second magic byte 0x56.
+write("shared_pfh_scan_fuzz", "bad_magic", bytes.fromhex("AA56 0100 0405000000 000000"))
+# Hostile bytes: a header ending in the middle of an item id.
+write("shared_pfh_scan_fuzz", "cut_in_id", bytes.fromhex("AA55 0100 0405000000 22"))
+# Hostile byte: an embedded zero inside the source text.
+write("shared_pfh_scan_fuzz", "zero_in_text", pfh([num(1, 7), item(0x10, b"AB\x00CD")]))
+
+# --- incremental size finder (first byte: frame length - 1) ---------------
+write("shared_pfh_size_fuzz", "good_split_3", b"\x02" + good + b"body bytes")
+# Hostile: frame length 1 cuts every item header and the size value apart.
+write("shared_pfh_size_fuzz", "good_bytewise", b"\x00" + good)
+# Hostile byte: the size item's length 6 (only 4 bytes count).
+write("shared_pfh_size_fuzz", "long_size", b"\x04" + bytes.fromhex("AA55 0400 06 010203040506"))
+# Hostile byte: the terminator comes before any size item.
+write("shared_pfh_size_fuzz", "no_size", b"\x07" + bytes.fromhex("AA55 0100 0401000000 000000 0400 0409090909"))
+# Hostile byte: a 0xFF length to skip across many frames.
+write("shared_pfh_size_fuzz", "long_skip", b"\x05" + b"\xAA\x55\x02\x00\xFF" + b"x" * 255 + bytes.fromhex("0400 0400100000"))
+
+# --- equation bodies (first byte: bit 0 chooses the browser's dialect) ----
+E, B = b"\x00", b"\x01"
+write("shared_equation_fuzz", "engine_mixed", E + b'FILESIZE < 5000 & SOURCE = "AB1CD" | FILETYPE = 0 }')
+write("shared_equation_fuzz", "engine_brackets", E + b"( FILETYPE = 1 | FILETYPE = 2 ) & DESTINATION != ALL }")
+# Hostile byte: '<' right behind the field name.
+write("shared_equation_fuzz", "engine_no_space", E + b"FILESIZE<100 }")
+# Hostile byte: the closing quote missing at the end of the text.
+write("shared_equation_fuzz", "engine_open_quote", E + b'TITLE = "never closed')
+write("shared_equation_fuzz", "browser_views", B + b"( STATUS = AUTO | STATUS = AUTO1 ) & PERCENT < 50 }")
+write("shared_equation_fuzz", "browser_join", B + b"FILESIZE > 10 0 & TITLE = keps }")
+# Hostile byte: ')' with no '(' open.
+write("shared_equation_fuzz", "browser_no_brackets", B + b"STATUS = MINE ) }")
+# Hostile bytes: brackets nested deeper than allowed.
+write("shared_equation_fuzz", "deep_brackets", E + b"(" * 80 + b"TITLE = A" + b")" * 80 + b" }")
+
+# --- TAVO.INF --------------------------------------------------------------
+records = b"".join(struct.pack("<IIB", 0x100 + i, 1000 + i, s) for i, s in enumerate([0x84, 0x98, 0x83, 0x9A]))
+write("shared_tavo_inf_fuzz", "four_records", records)
+# Hostile: a file cut in the middle of its third record.
+write("shared_tavo_inf_fuzz", "short_file", records[:22])
+# Hostile byte: status 0xFF (code 15 with every flag set) on a downloaded file's record.
+write("shared_tavo_inf_fuzz", "odd_status", struct.pack("<IIB", 0x200, 5, 0x83) + struct.pack("<IB", 0x200, 0xFF))
+write("shared_tavo_inf_fuzz", "full_table", b"".join(struct.pack("<IIB", i + 1, 50000 - i, 0x84) for i in range(1000)))
+
+# --- AX.25 address fields and callsign texts --------------------------------
+def addr(call, ssid, last=False, c=False):
+    b = bytes((ord(ch) << 1) for ch in call.ljust(6))
+    return b + bytes([(ssid << 1) | 0x60 | (0x80 if c else 0) | (1 if last else 0)])
+
+write("shared_ax25_address_fuzz", "command_field", addr("QST", 1, c=True) + addr("PACSAT", 11, last=True))
+write("shared_ax25_address_fuzz", "callsign_text", b"n0call-11")
+# Hostile byte: SSID 16 in the text.
+write("shared_ax25_address_fuzz", "ssid_16", b"N0CALL-16")
+# Hostile byte: 0xFF inside the callsign bytes (shifted right it is no letter).
+write("shared_ax25_address_fuzz", "high_byte", b"\x9c\xff\x86\x82\x98\x98\x64")
+# Hostile: six bytes only, one short of an address.
+write("shared_ax25_address_fuzz", "short_field", b"\x9c\x60\x86\x82\x98\x98")
