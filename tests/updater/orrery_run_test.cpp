@@ -1,0 +1,108 @@
+// One start of the updater without its window: which notices, and when the
+// tracking program is told.
+#include <corvan/updater/orrery_run.h>
+
+#include <corvan/shared/keps_store.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace corvan::updater;
+
+namespace {
+
+const fs::path kData = fs::path(CORVAN_TEST_DATA_DIR) / "keps";
+
+struct RecordingHost : OrreryHost {
+  void tellHelmsman() override { events.push_back("2037"); }
+  void showNotice(const Notice& n) override {
+    events.push_back(n.text + "|" + n.caption + "|" + (n.icon == NoticeIcon::Information ? "i" : "!"));
+  }
+  std::vector<std::string> events;
+};
+
+class OrreryRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string t = (fs::temp_directory_path() / "orrery_run_XXXXXX").string();
+    m_dir = ::mkdtemp(t.data());
+    m_settings.storeFile = m_dir / "CORVAN.KEP";
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  fs::path m_dir;
+  OrrerySettings m_settings;
+  RecordingHost m_host;
+};
+
+}  // namespace
+
+TEST_F(OrreryRun, SuccessTellsHelmsmanThenShowsTheNotice) {
+  const std::string file = (kData / "verbose-week1.txt").string();
+  const auto r = runOrrery({file, KepsLayout::Verbose}, m_settings, m_host);
+  EXPECT_TRUE(r.ran);
+  EXPECT_EQ(r.update.counts.added, 4);
+  EXPECT_EQ(m_host.events,
+            (std::vector<std::string>{"2037", "Your keps file has been updated from the file verbose-week1.txt.|Orrery|i"}));
+  EXPECT_EQ(fs::file_size(m_settings.storeFile), 8300u);
+}
+
+TEST_F(OrreryRun, WindowsStylePathIsReadAndItsLastPartNamed) {
+  fs::copy_file(kData / "verbose-week1.txt", m_dir / "AMSAT.TXT");
+  const std::string stored = m_dir.string() + "\\AMSAT.TXT";
+  runOrrery({stored, KepsLayout::Verbose}, m_settings, m_host);
+  ASSERT_EQ(m_host.events.size(), 2u);
+  EXPECT_EQ(m_host.events[1], "Your keps file has been updated from the file AMSAT.TXT.|Orrery|i");
+}
+
+TEST_F(OrreryRun, UnopenableKepsFileShowsTheErrorAndTouchesNothing) {
+  const std::string file = (m_dir / "nope.txt").string();
+  runOrrery({file, KepsLayout::Verbose}, m_settings, m_host);
+  EXPECT_EQ(m_host.events, (std::vector<std::string>{"File unable to be opened|" + file + "|!"}));
+  EXPECT_FALSE(fs::exists(m_settings.storeFile));
+}
+
+TEST_F(OrreryRun, UnwritableStoreIsNotReportedAsUpdated) {
+  m_settings.storeFile = m_dir / "gone" / "CORVAN.KEP";
+  runOrrery({(kData / "verbose-week1.txt").string(), KepsLayout::Verbose}, m_settings, m_host);
+  EXPECT_EQ(m_host.events,
+            (std::vector<std::string>{"Keps store unable to be written|" + m_settings.storeFile.string() + "|!"}));
+}
+
+TEST_F(OrreryRun, TwoLineLayoutDoesNothing) {
+  std::ofstream(m_settings.storeFile) << "old";
+  const auto r = runOrrery({(kData / "verbose-week1.txt").string(), KepsLayout::TwoLine}, m_settings, m_host);
+  EXPECT_FALSE(r.ran);
+  EXPECT_TRUE(m_host.events.empty());
+  EXPECT_EQ(fs::file_size(m_settings.storeFile), 3u);
+}
+
+TEST(OrrerySettings, StorePathAndAppendFromCorvanIni) {
+  std::string t = (fs::temp_directory_path() / "orrery_ini_XXXXXX").string();
+  const fs::path dir = ::mkdtemp(t.data());
+  struct Case {
+    std::string ini;
+    fs::path store;
+    bool append;
+  };
+  const Case cases[] = {
+      {"[General]\nCorvan Directory=" + (dir / "suite").string() + "\n", dir / "suite" / "CORVAN.KEP", true},
+      {"[general]\ncorvan directory=" + dir.string() + "\\suite\n[Mailroom]\nKeps Append=0\n",
+       dir / "suite" / "CORVAN.KEP", false},
+      // No folder given: the configuration folder, where CORVAN.INI is.
+      {"[Mailroom]\nKeps Append=7\n", dir / "CORVAN.KEP", true},
+  };
+  ::setenv("CORVAN_HOME", dir.c_str(), 1);
+  for (const Case& c : cases) {
+    std::ofstream(dir / "CORVAN.INI") << c.ini;
+    const auto s = loadOrrerySettings(corvan::platform::Profile(dir / "CORVAN.INI"));
+    EXPECT_EQ(s.storeFile, c.store) << c.ini;
+    EXPECT_EQ(s.append, c.append) << c.ini;
+  }
+  fs::remove_all(dir);
+}
