@@ -65,9 +65,11 @@ class ChildProcess {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                       deadline - std::chrono::steady_clock::now())
                       .count();
-      if (left <= 0) return {};
       pollfd p{m_out, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      if (::poll(&p, 1, left < 0 ? 0 : static_cast<int>(left)) <= 0) {
+        if (left <= 0) return {};
+        continue;
+      }
       char buf[512];
       ssize_t n = ::read(m_out, buf, sizeof buf);
       if (n <= 0) return {};

@@ -76,7 +76,7 @@ class BusEndpoint {
   struct Impl;
 
  private:
-  std::unique_ptr<Impl> m_impl;
+  std::shared_ptr<Impl> m_impl;  // shared with the socket callbacks
 };
 
 }  // namespace corvan::platform
