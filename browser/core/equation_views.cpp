@@ -1,0 +1,104 @@
+#include "core/equation_views.h"
+
+#include <corvan/platform/paths.h>
+
+#include "core/store_loader.h"
+
+namespace corvan::browser {
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+}  // namespace
+
+EquationViewsRead readEquationViews(std::string_view text) {
+  EquationViewsRead out;
+  enum class State { Idle, InName, HaveName } state = State::Idle;
+  std::string name;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i++];
+    switch (state) {
+      case State::Idle:
+        if (c == '[') {
+          name.clear();
+          state = State::InName;
+        }
+        // Blanks, a stray "]" or "{" and anything else outside a name: passed over.
+        break;
+      case State::InName:
+        if (c == ']') {
+          state = State::HaveName;
+        } else if (c == '[') {
+          state = State::Idle;  // cancels the name in progress
+        } else if (name.size() < kViewNameChars) {
+          name += c;
+        }
+        break;
+      case State::HaveName:
+        if (c == '{') {
+          const auto parse = shared::parseEquationBody(text.substr(i), shared::browserEquationDialect());
+          i += parse.consumed;
+          if (parse.error == shared::EquationError::UnmatchedClose) out.unmatchedClose = true;
+          if (parse.equation && out.views.size() < kEquationViewSlots)
+            out.views.push_back(EquationView{name, std::move(*parse.equation)});
+          state = State::Idle;
+        } else if (c == '[' || c == ']') {
+          state = State::Idle;
+        } else if (!isBlank(c)) {
+          // Other characters between a name and its "{" are ignored.
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+EquationViewsRead loadEquationViews(const std::filesystem::path& folder) {
+  const auto file = platform::findNoCase(folder, "CABINET.EQN");
+  if (!file) return {};
+  const auto bytes = readWholeFile(*file, 1u << 20);
+  if (!bytes) return {};
+  return readEquationViews(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+const EquationView* findEquationView(const std::vector<EquationView>& views, std::string_view name) {
+  for (const auto& v : views)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+std::array<shared::EquationValue, 8> browserEquationValues(const DirectoryEntry& e, std::uint8_t statusByte) {
+  auto text = [](const std::optional<std::string>& s) -> std::optional<std::string_view> {
+    if (!s) return std::nullopt;
+    return std::string_view(*s);
+  };
+  namespace f = shared::browser_field;
+  std::array<shared::EquationValue, 8> v{};
+  v[f::kFileSize].number = e.fileSize;
+  v[f::kStatus].number = statusByte & 0x0F;
+  v[f::kSource].text = text(e.source);
+  v[f::kDestination].text = text(e.destination);
+  v[f::kFileType].number = e.fileType;
+  v[f::kTitle].text = text(e.title);
+  v[f::kKeywords].text = text(e.keywords);
+  v[f::kPercent].number = e.percent;
+  return v;
+}
+
+bool FillEquationView(const EquationView& view, DirectoryList& directory, const RequestTableLink& table,
+                      DisplayList& shown) {
+  const auto snap = table.snapshot();
+  if (!snap.locked) return false;
+  shown.fill(directory, [&](const DirectoryEntry& e) {
+    const auto values = browserEquationValues(e, snap.lookup(e.fileNumber));
+    return shared::EvaluateEquation(view.equation, values);
+  });
+  return true;
+}
+
+void fillFixedView(FixedView view, DirectoryList& directory, const RequestTableLink& table, DisplayList& shown) {
+  const auto snap = table.snapshot();
+  shown.fill(directory, [&](const DirectoryEntry& e) { return fixedViewShows(view, snap.lookup(e.fileNumber)); });
+}
+
+}  // namespace corvan::browser
