@@ -1,5 +1,4 @@
 // The second program of the cross-process tests that need no event loop:
-//   peer_base argv FILE [ARG...]     writes its arguments to FILE, length-prefixed
 //   peer_base mem-take HANDLE FILE   copies a block to FILE and frees it
 //   peer_base mem-size HANDLE        prints the block's size
 //   peer_base mem-lock-write HANDLE BYTE   waits for the lock, fills, unlocks
@@ -18,22 +17,27 @@ using namespace corvan::platform;
 
 static BlockHandle parseHandle(const char* s) { return static_cast<BlockHandle>(std::strtoul(s, nullptr, 16)); }
 
+// With CORVAN_ARGV_DUMP set it writes its arguments there instead (as a
+// started program, it receives its argument text as one element), then ends
+// with $CORVAN_EXIT_CODE.
+static int dumpArguments(const char* file, int argc, char** argv) {
+  std::ofstream out(file, std::ios::binary);
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    out << a.size() << ':' << a << '\n';
+  }
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd)) out << "cwd:" << cwd << '\n';
+  const char* show = std::getenv("CORVAN_SHOW");
+  out << "show:" << (show ? show : "") << '\n';
+  const char* code = std::getenv("CORVAN_EXIT_CODE");
+  return code ? std::atoi(code) : 0;
+}
+
 int main(int argc, char** argv) {
+  if (const char* dump = std::getenv("CORVAN_ARGV_DUMP")) return dumpArguments(dump, argc, argv);
   if (argc < 2) return 64;
   std::string cmd = argv[1];
-  if (cmd == "argv" && argc >= 3) {
-    std::ofstream out(argv[2], std::ios::binary);
-    for (int i = 0; i < argc; ++i) {
-      std::string a = argv[i];
-      out << a.size() << ':' << a << '\n';
-    }
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd)) out << "cwd:" << cwd << '\n';
-    const char* show = std::getenv("CORVAN_SHOW");
-    out << "show:" << (show ? show : "") << '\n';
-    return 0;
-  }
-  if (cmd == "exit" && argc >= 3) return std::atoi(argv[2]);
   if (cmd == "mem-take" && argc >= 4) {
     BlockHandle h = parseHandle(argv[2]);
     {

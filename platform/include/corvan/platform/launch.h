@@ -42,6 +42,9 @@ ShowState startShowState();
 
 // Reaps ended children started by winExec and reports each (pid, exit status)
 // once; call it from a periodic timer or SIGCHLD notifier. Returns the count.
+// The status is the exit code, or 128 + the signal number for a program that
+// was killed. Only children started by winExec are touched, so QProcess and
+// other child handling in the same program keep working.
 int pollEndedPrograms(const std::function<void(int pid, int status)>& onEnded);
 
 }  // namespace corvan::platform
