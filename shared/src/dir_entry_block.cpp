@@ -58,9 +58,10 @@ std::string composeEntryFileName(std::optional<std::string_view> userFileName, s
   return upper(cut(result, 13));
 }
 
-std::optional<DirEntryBlock> dirEntryFromPfh(std::span<const std::uint8_t> header) {
+std::optional<DirEntryBlock> dirEntryFromPfh(std::span<const std::uint8_t> header, DirEntryExtras* extras) {
   if (header.size() < 2 || !isPfh(header)) return std::nullopt;
   DirEntryBlock e;
+  DirEntryExtras more;
   std::optional<std::string> name, ext, user;
   bool haveNumber = false;
   // When an item occurs twice the first one counts, as in the other readers.
@@ -87,6 +88,14 @@ std::optional<DirEntryBlock> dirEntryFromPfh(std::span<const std::uint8_t> heade
       case pfh_id::kTitle: e.title = cut(textOf(v), kTitleWidth - 1); break;
       case pfh_id::kKeywords: e.keywords = cut(textOf(v), kKeywordsWidth - 1); break;
       case pfh_id::kUserFileName: user = textOf(v); break;
+      case pfh_id::kBodyOffset: more.bodyOffset = pfhNumber(v); break;
+      case pfh_id::kGatewayIndex:
+        if (v.size() <= 159) {
+          PfhFields f;
+          f.gatewayIndex = std::vector<std::uint8_t>(v.begin(), v.end());
+          more.gateway = f.gatewayRecords();
+        }
+        break;
       default: break;
     }
     return true;
@@ -100,6 +109,7 @@ std::optional<DirEntryBlock> dirEntryFromPfh(std::span<const std::uint8_t> heade
     if (auto z = s->find('\0'); z != std::string::npos) s->resize(z);
   e.fileName = composeEntryFileName(user, name, ext);
   if (auto z = e.fileName.find('\0'); z != std::string::npos) e.fileName.resize(z);
+  if (extras) *extras = std::move(more);
   return e;
 }
 

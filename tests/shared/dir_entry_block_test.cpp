@@ -75,6 +75,28 @@ TEST(DirEntryBlock, FileNameRules) {
   for (const auto& c : cases) EXPECT_EQ(composeEntryFileName(c.user, c.name, c.ext), c.want) << c.what;
 }
 
+TEST(DirEntryBlock, GatewayExtras) {
+  Bytes index;
+  for (const char* call : {"G0ABC ", "W1XY  "}) {
+    index.insert(index.end(), call, call + 6);
+    index.insert(index.end(), {0x10, 0, 0, 0});
+  }
+  auto h = header({PfhItem::number(pfh_id::kFileNumber, 0x55, 4), PfhItem::number(pfh_id::kFileType, 18, 1),
+                   PfhItem::number(pfh_id::kBodyOffset, 0, 2), PfhItem::text(pfh_id::kDestination, "GATEWAY"),
+                   PfhItem{pfh_id::kGatewayIndex, index}});
+  DirEntryExtras extras;
+  ASSERT_TRUE(dirEntryFromPfh(h, &extras));
+  EXPECT_EQ(extras.bodyOffset, h.size());
+  ASSERT_EQ(extras.gateway.size(), 2u);
+  EXPECT_EQ(extras.gateway[1].callsign, "W1XY  ");
+
+  // An index longer than 159 bytes (16 records) is not used.
+  Bytes longIndex(160, ' ');
+  auto big = header({PfhItem::number(pfh_id::kFileNumber, 0x56, 4), PfhItem{pfh_id::kGatewayIndex, longIndex}});
+  ASSERT_TRUE(dirEntryFromPfh(big, &extras));
+  EXPECT_TRUE(extras.gateway.empty());
+}
+
 TEST(DirEntryBlock, RefusedHeaders) {
   Bytes noNumber = header({PfhItem::text(pfh_id::kTitle, "x")});
   Bytes zeroNumber = header({PfhItem::number(pfh_id::kFileNumber, 0, 4)});

@@ -26,6 +26,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <corvan/shared/pfh.h>
 
 namespace corvan::shared {
 
@@ -77,11 +80,18 @@ struct DirEntryBlock {
 std::string composeEntryFileName(std::optional<std::string_view> userFileName, std::optional<std::string_view> name,
                                  std::optional<std::string_view> ext);
 
+// What the engine needs of a new entry besides the block (gateway files).
+struct DirEntryExtras {
+  std::uint32_t bodyOffset = 0;         // item 11
+  std::vector<GatewayRecord> gateway;   // item 40, only when its length is at most 159 bytes
+};
+
 // Builds the block from a directory header as broadcast (0xAA 0x55 up to its
 // terminator). nullopt when the header is shorter than 2 bytes, lacks the
 // magic, has file number 0 or none, or an item's length runs past its end.
-// Source, destination and uploader are upper-cased; texts are cut to their fields.
-std::optional<DirEntryBlock> dirEntryFromPfh(std::span<const std::uint8_t> header);
+// Source, destination and uploader are upper-cased; texts are cut to their
+// fields. When extras is given it receives the body offset and gateway index.
+std::optional<DirEntryBlock> dirEntryFromPfh(std::span<const std::uint8_t> header, DirEntryExtras* extras = nullptr);
 
 // The 183 bytes of the block (texts cut to their fields, bytes 179-182 zero).
 DirEntryBlockBytes encodeDirEntryBlock(const DirEntryBlock& entry);

@@ -117,4 +117,24 @@ bool readTavoInf(const std::filesystem::path& path, std::span<std::uint8_t> tabl
 // (the old file then stays as it was).
 bool writeTavoInf(const std::filesystem::path& path, std::span<const std::uint8_t> table, ChangedFlag changed);
 
+// A view of a table in the caller's bytes (a locked shared block or a
+// RequestTableStorage); the same operations as the functions above.
+class RequestTable {
+ public:
+  explicit RequestTable(std::span<std::uint8_t> bytes) : m_bytes(bytes) {}
+  std::span<std::uint8_t> bytes() const { return m_bytes; }
+  std::size_t recordCount() const { return requestRecordCount(m_bytes); }
+  std::optional<RequestRecord> lookup(std::uint32_t fileNumber) const { return lookupRequestRecord(m_bytes, fileNumber); }
+  std::uint8_t statusByte(std::uint32_t fileNumber) const { return lookupStatusByte(m_bytes, fileNumber); }
+  std::uint8_t setRequestStatus(std::uint32_t fileNumber, std::uint8_t status, std::uint32_t now) const {
+    return SetRequestStatus(m_bytes, fileNumber, status, now);
+  }
+  bool setFileStatus(std::uint32_t fileNumber, std::uint8_t code, std::uint32_t now) const {
+    return SetFileStatus(m_bytes, fileNumber, code, now);
+  }
+
+ private:
+  std::span<std::uint8_t> m_bytes;
+};
+
 }  // namespace corvan::shared
