@@ -1,0 +1,50 @@
+// The two saved hole lists, little-endian, read field by field:
+//
+// "%lX.HOL" (one download):
+//   0  1  size-known flag: 1 when the size came from the file's header
+//   1  1  reserved (written 0, ignored)
+//   2  4  file size, 0 = not yet learned
+//   6  2  hole count, 1..512
+//   8  8n holes: start, end (exclusive)
+//
+// "TAVO.DHL" (the directory): a 16-bit hole count, then start and end of each
+// hole (upload times, end exclusive).
+//
+// Both are replaced atomically, so a crash leaves the old list or the new one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "broadcast/hole_list.h"
+
+namespace corvan::engine {
+
+inline constexpr std::size_t kMaxFileHoles = 512;
+inline constexpr std::size_t kMaxDirectoryHoles = 0xFFFF;
+
+struct FileHoleRecord {
+  bool sizeKnown = false;
+  std::uint32_t fileSize = 0;
+  std::vector<Hole> holes;  // as stored, not yet put in order
+  bool truncated = false;   // the file ended before the count of holes
+};
+
+// nullopt when there is no usable list: shorter than its 8-byte head, or a
+// count outside 1..512.
+std::optional<FileHoleRecord> decodeFileHoles(std::span<const std::uint8_t> bytes);
+// The holes are written as given; more than 512 must be joined first.
+std::vector<std::uint8_t> encodeFileHoles(bool sizeKnown, std::uint32_t fileSize, std::span<const Hole> holes);
+
+struct DirectoryHoleRecord {
+  std::vector<Hole> holes;
+  bool truncated = false;
+};
+// A file shorter than its count field reads as no holes.
+DirectoryHoleRecord decodeDirectoryHoles(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> encodeDirectoryHoles(std::span<const Hole> holes);
+
+}  // namespace corvan::engine

@@ -1,0 +1,108 @@
+// Reception's part of the Engine record: the directory being rebuilt and its
+// store, the ten download slots, the request table's block, the selection
+// equations and the wiring to the other programs. Files and descriptors held
+// here close themselves when the record goes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include <corvan/platform/memory.h>
+#include <corvan/shared/pfh_size_scan.h>
+
+#include "broadcast/hole_list.h"
+#include "config/equations.h"
+
+namespace corvan::engine {
+
+class ProgramBus;
+class FillPolicyLink;
+
+// A file descriptor closed on destruction.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : m_fd(fd) {}
+  UniqueFd(UniqueFd&& o) noexcept : m_fd(o.m_fd) { o.m_fd = -1; }
+  UniqueFd& operator=(UniqueFd&& o) noexcept;
+  ~UniqueFd() { reset(); }
+  int get() const { return m_fd; }
+  explicit operator bool() const { return m_fd >= 0; }
+  void reset(int fd = -1);
+
+ private:
+  int m_fd = -1;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// The directory broadcast and the store files TAVO%04i.PFH.
+struct DirectoryState {
+  static constexpr std::size_t kAssemblySize = 768;
+  std::array<std::uint8_t, kAssemblySize> assembly{};
+  std::uint32_t assemblyFile = 0;   // file number being joined, 0 = none
+  std::uint32_t assembled = 0;      // bytes joined so far
+  HoleList holes;                   // upload-time spans not yet heard; never empty in a session
+  bool newestSeen = false;          // a frame flagged "newest file" was heard this session
+  std::uint32_t upToDateTime = 0;   // when the directory last became complete
+  UniqueFile store;                 // the store file being appended to
+  std::uint32_t storeSize = 0;
+  std::uint32_t storeNumber = 0;
+  std::uint32_t dirBytes = 0;       // "D:%lu"
+  std::uint32_t storeTotal = 0;     // bytes added to the store (pass log)
+};
+
+// One download being received into "%lX.ACT".
+struct ReceptionSlot {
+  UniqueFd act;
+  std::uint32_t fileNumber = 0;     // 0 = free
+  std::uint32_t fileSize = 0;       // 0 = not yet learned
+  std::uint32_t bytesReceived = 0;
+  shared::FileSizeScan scan;
+  bool sizeKnown = false;           // the size came from the header
+  std::uint16_t percent = 0;
+  std::uint32_t lastHeard = 0;
+  HoleList holes;
+};
+
+inline constexpr std::size_t kSlotCount = 10;
+inline constexpr std::size_t kHeardRingSize = 20;
+
+struct FileReceptionState {
+  std::array<ReceptionSlot, kSlotCount> slots;
+  std::uint32_t lastFileHeard = 0;
+  std::array<std::uint32_t, kHeardRingSize> heardRing{};  // the last distinct files heard
+  std::size_t heardIndex = 0;                             // next write position
+  std::uint32_t fileBytes = 0;                            // "F:%lu"
+  std::uint32_t fileDataTotal = 0;                        // file data bytes (pass log)
+};
+
+// The request table's shared block.
+struct RequestTableState {
+  platform::BlockHandle handle = 0;  // 0 = no table
+  bool owner = false;                // we allocated it: we save and free it
+};
+
+struct HelmsmanState {
+  int downlinkOffset = 0;  // the last offset sent, Hz
+};
+
+struct BroadcastState {
+  DirectoryState directory;
+  FileReceptionState files;
+  RequestTableState table;
+  EquationSet equations;
+  HelmsmanState helmsman;
+  // Wiring; nullptr: no other program is reachable / the policy does nothing.
+  ProgramBus* bus = nullptr;
+  FillPolicyLink* fillPolicy = nullptr;
+};
+
+}  // namespace corvan::engine
