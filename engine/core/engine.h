@@ -17,6 +17,7 @@
 #include <corvan/platform/timers.h>
 #include <corvan/shared/ax25_address.h>
 
+#include "broadcast/state.h"
 #include "config/settings.h"
 #include "core/hooks.h"
 #include "core/host.h"
@@ -134,6 +135,7 @@ struct Engine {
   SerialState serial;
   KissState kiss;
   Ax25State ax25;
+  BroadcastState broadcast;
 
   // Seconds since 1970 as the engine's clocks keep them.
   std::uint32_t now() const { return clock.unixTime(); }
