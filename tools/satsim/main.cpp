@@ -1,0 +1,48 @@
+// satsim: a PACSAT satellite that speaks KISS, for demos and tests.
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <corvan/satsim/options.h>
+#include <corvan/satsim/runner.h>
+#include <corvan/satsim/samples.h>
+
+using namespace corvan::satsim;
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!options) {
+    std::fprintf(stderr, "satsim: %s\n%s", error.c_str(), usageText());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(usageText(), stdout);
+    return 0;
+  }
+  const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+  if (!options->makeSamplesDir.empty()) {
+    Elements elements = options->sim.elements;
+    elements.epochUnix = now;
+    if (!writeSamples(options->makeSamplesDir, sampleFiles(options->station, now, elements), &error)) {
+      std::fprintf(stderr, "satsim: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "satsim: sample files written to %s\n", options->makeSamplesDir.c_str());
+    if (options->transport == Transport::None) return 0;
+  }
+  if (options->transport == Transport::None) {
+    std::fprintf(stderr, "satsim: say --pty or --tcp PORT\n%s", usageText());
+    return 2;
+  }
+  FileStore store;
+  if (!options->filesDir.empty()) {
+    // Upload times a few minutes apart, the newest a minute ago.
+    store.loadFolder(options->filesDir, now - 60, 300, [](const std::string& name, StoreError e) {
+      std::fprintf(stderr, "satsim: %s skipped: %s\n", name.c_str(), storeErrorText(e));
+    });
+  }
+  options->sim.unixStart = now;
+  return runRealTime(*options, std::move(store));
+}
