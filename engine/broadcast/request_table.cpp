@@ -1,0 +1,119 @@
+#include "broadcast/request_table.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <corvan/platform/memory.h>
+#include <corvan/platform/paths.h>
+#include <corvan/shared/messages.h>
+
+#include "broadcast/program_bus.h"
+#include "core/engine.h"
+
+namespace corvan::engine {
+
+namespace msg = shared::messages;
+
+namespace {
+
+std::filesystem::path tavoInf() { return platform::resolveNoCase(".", "TAVO.INF"); }
+
+// The browser's answer names a block we can use only when it holds the table.
+bool usableTable(platform::BlockHandle handle) {
+  return handle != 0 && platform::globalSize(handle) >= shared::kRequestTableSize;
+}
+
+}  // namespace
+
+std::string browserTitle(const Engine& engine) { return "Cabinet [" + engine.core.satelliteName + "]"; }
+
+bool browserExists(Engine& engine) {
+  ProgramBus* bus = engine.broadcast.bus;
+  return bus && bus->exists(kBrowserClass, browserTitle(engine));
+}
+
+bool obtainRequestTable(Engine& engine) {
+  RequestTableState& t = engine.broadcast.table;
+  if (t.handle != 0) releaseRequestTable(engine);
+  if (browserExists(engine)) {
+    const auto answer = static_cast<platform::BlockHandle>(
+        engine.broadcast.bus->send(kBrowserClass, browserTitle(engine), msg::kGetRequestTable, 0, 0));
+    if (usableTable(answer)) {
+      t.handle = answer;
+      t.owner = false;
+      return true;
+    }
+  }
+  const platform::BlockHandle h = platform::globalAlloc(shared::kRequestTableSize);
+  if (h == 0) return false;
+  {
+    auto lock = platform::globalLock(h);
+    if (!lock) {
+      platform::globalFree(h);
+      return false;
+    }
+    shared::readTavoInf(tavoInf(), lock->bytes());
+  }
+  t.handle = h;
+  t.owner = true;
+  return true;
+}
+
+void releaseRequestTable(Engine& engine) {
+  RequestTableState& t = engine.broadcast.table;
+  if (browserExists(engine))
+    engine.broadcast.bus->send(kBrowserClass, browserTitle(engine), msg::kReleaseRequestTable, 0, 0);
+  if (t.owner && t.handle != 0) {
+    if (auto lock = platform::globalLock(t.handle))
+      shared::writeTavoInf(tavoInf(), lock->bytes(), shared::ChangedFlag::Keep);
+    platform::globalFree(t.handle);
+  }
+  t.handle = 0;
+  t.owner = false;
+}
+
+void takePrivateTableCopy(Engine& engine) {
+  RequestTableState& t = engine.broadcast.table;
+  if (t.owner) return;
+  const platform::BlockHandle copy = platform::globalAlloc(shared::kRequestTableSize);
+  if (copy == 0) return;
+  auto from = t.handle ? platform::globalLock(t.handle) : std::nullopt;
+  auto to = platform::globalLock(copy);
+  if (!from || !to) {
+    to.reset();
+    platform::globalFree(copy);
+    t.handle = 0;
+    t.owner = false;
+    return;
+  }
+  const std::size_t n = std::min(from->size(), to->size());
+  std::copy_n(from->data(), n, to->data());
+  t.handle = copy;
+  t.owner = true;
+}
+
+bool withRequestTable(Engine& engine, const std::function<void(std::span<std::uint8_t>)>& fn) {
+  const platform::BlockHandle h = engine.broadcast.table.handle;
+  if (h == 0) return false;
+  auto lock = platform::globalLock(h);
+  if (!lock) return false;
+  fn(lock->bytes());
+  return true;
+}
+
+std::uint8_t SetRequestStatus(Engine& engine, std::uint32_t fileNumber, std::uint8_t status) {
+  std::uint8_t held = 0;
+  const std::uint32_t now = engine.now();
+  withRequestTable(engine, [&](std::span<std::uint8_t> table) {
+    held = shared::SetRequestStatus(table, fileNumber, status, now);
+  });
+  return held;
+}
+
+std::optional<shared::RequestRecord> lookupRequest(Engine& engine, std::uint32_t fileNumber) {
+  std::optional<shared::RequestRecord> r;
+  withRequestTable(engine, [&](std::span<std::uint8_t> table) { r = shared::lookupRequestRecord(table, fileNumber); });
+  return r;
+}
+
+}  // namespace corvan::engine

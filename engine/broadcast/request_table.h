@@ -1,0 +1,46 @@
+// The engine's side of the request table shared with the browser: getting it
+// at session start (the browser's block, else our own from TAVO.INF),
+// releasing it at the end (hand-over, TAVO.INF when we own it), and access
+// that holds the block's lock only for the span of one call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include <corvan/shared/request_table.h>
+
+namespace corvan::engine {
+
+struct Engine;
+
+// "Cabinet" and "Cabinet [name]" of the current satellite.
+inline constexpr std::string_view kBrowserClass = "Cabinet";
+std::string browserTitle(const Engine& engine);
+bool browserExists(Engine& engine);
+
+// Get table at session start: the running browser's block (not owned), else a
+// new block filled from TAVO.INF (all zero without one). False when no block
+// can be allocated.
+bool obtainRequestTable(Engine& engine);
+
+// Release table: the browser is told (it copies the block if it used ours),
+// then, when we own the block, TAVO.INF is written and the block freed.
+void releaseRequestTable(Engine& engine);
+
+// WM_USER+1001 from the browser: when we use its block, take a private copy
+// and own it. Nothing changes when no block can be allocated; when the shared
+// block cannot be locked we are left without a table.
+void takePrivateTableCopy(Engine& engine);
+
+// Runs fn on the locked table; false (fn not run) without a table or lock.
+bool withRequestTable(Engine& engine, const std::function<void(std::span<std::uint8_t>)>& fn);
+
+// SetRequestStatus on the shared table: the code now held, 0 without a table.
+std::uint8_t SetRequestStatus(Engine& engine, std::uint32_t fileNumber, std::uint8_t status);
+// The file's record, nullopt when it has none or there is no table.
+std::optional<shared::RequestRecord> lookupRequest(Engine& engine, std::uint32_t fileNumber);
+
+}  // namespace corvan::engine
