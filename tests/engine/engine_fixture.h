@@ -299,9 +299,11 @@ inline std::string baseIni(std::string_view comms = "", std::string_view satelli
   std::string s = "[General]\n" + std::string(general) +
       "Satellites=1\nComms Settings=1\n"
       "[Station]\nCallsign=G0ABC\n"
-      "[Satellite 1]\nName=SAT\nSatellite Directory=.\nComms Setting=Radio\n"
-      "BBS Callsign=SAT1-12\nBdcst Callsign=SAT1-11\nRun Postie=0\n";
+      "[Satellite 1]\n";
+  // The test's keys first: the first match wins.
   s += satellite;
+  s += "Name=SAT\nSatellite Directory=.\nComms Setting=Radio\n"
+       "BBS Callsign=SAT1-12\nBdcst Callsign=SAT1-11\nRun Postie=0\n";
   s += "[Comms 1]\nName=Radio\n";
   s += comms;
   s += extra;
