@@ -1,5 +1,6 @@
 #include "core/browser.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <corvan/platform/memory.h>
@@ -113,6 +114,15 @@ void Browser::SetFileStatus(std::uint32_t fileNumber, std::uint8_t code) {
   m_host.entryChanged(fileNumber);
 }
 
+void Browser::markFile(std::uint32_t fileNumber, std::uint8_t code) {
+  if (fileNumber == 0) return;
+  const bool wasWanted = shared::isWantedStatus(lookupStatus(fileNumber) & shared::request_status::kCodeMask);
+  const bool nowWanted = shared::isWantedStatus(code);
+  SetFileStatus(fileNumber, code);
+  if (nowWanted && !wasWanted) ++m_stats.markedForDownload;
+  if (!nowWanted && wasWanted && m_stats.markedForDownload > 0) --m_stats.markedForDownload;
+}
+
 void Browser::HandOverRequestTable() {
   if (!m_table.present()) return;
   // An engine that uses our block takes its copy before the block goes.
@@ -205,6 +215,18 @@ std::vector<std::pair<int, std::string>> Browser::fileInformationTexts(std::uint
           {122, e->title.value_or("")},
           {101, size},
           {123, type}};
+}
+
+std::vector<std::uint8_t> encodeFileInformation(const std::vector<std::pair<int, std::string>>& texts) {
+  std::vector<std::uint8_t> out;
+  for (const auto& [id, text] : texts) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
+    out.push_back(static_cast<std::uint8_t>(id & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((id >> 8) & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(n));
+    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  return out;
 }
 
 std::string fileTypeText(std::uint8_t t) {

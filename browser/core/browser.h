@@ -89,6 +89,11 @@ class Browser {
   // Writes a status for the file (nothing for file number 0).
   void SetFileStatus(std::uint32_t fileNumber, std::uint8_t code);
 
+  // A status command on a file: writes the status and keeps the "files
+  // marked for download" counter, which counts changes toward a wanted
+  // status (AUTO3 ... MINE) and takes back changes away from one.
+  void markFile(std::uint32_t fileNumber, std::uint8_t code);
+
   // Hand-over at satellite change and at the end.
   void HandOverRequestTable();
 
@@ -128,6 +133,13 @@ class Browser {
   DirectoryStatistics m_stats;
   RequestTableLink m_table;
 };
+
+// The File Information texts as they travel back to the engine with the
+// message: per text a 16-bit control id, an 8-bit length and the bytes.
+std::vector<std::uint8_t> encodeFileInformation(const std::vector<std::pair<int, std::string>>& texts);
+
+// Sent by a second start of the browser to the running one: come forward.
+inline constexpr std::uint32_t kShowRunningBrowser = 0x0400 + 1100;
 
 // The file type text shown after a type number (string 1000 + type), empty
 // for types without one.
