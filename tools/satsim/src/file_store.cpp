@@ -63,10 +63,7 @@ std::optional<std::vector<std::uint8_t>> rewriteHeader(std::span<const std::uint
 
 std::optional<std::uint32_t> FileStore::add(std::span<const std::uint8_t> file, std::uint32_t uploadTime,
                                             std::string_view uploader, StoreError* error) {
-  const std::uint32_t number = m_nextNumber;
-  auto result = addAs(number, file, uploadTime, uploader, error);
-  if (result) ++m_nextNumber;
-  return result;
+  return addAs(m_nextNumber, file, uploadTime, uploader, error);
 }
 
 std::optional<std::uint32_t> FileStore::addAs(std::uint32_t number, std::span<const std::uint8_t> file,

@@ -152,9 +152,12 @@ std::uint32_t Simulator::tOld(std::size_t index) const {
   return index == 0 ? 0 : m_store.files()[index - 1].uploadTime + 1;
 }
 
+// Each entry closes the span from just after the previous file's upload time
+// up to its own (the newest up to the satellite's clock), so the entries
+// together cover all time without overlap.
 std::uint32_t Simulator::tNew(std::size_t index) const {
   const auto& files = m_store.files();
-  if (index + 1 < files.size()) return files[index + 1].uploadTime - 1;
+  if (index + 1 < files.size()) return files[index].uploadTime;
   return std::max(files[index].uploadTime, unixTime());
 }
 
@@ -243,7 +246,9 @@ std::uint64_t Simulator::statusDue() const {
 }
 
 bool Simulator::transmitReady() const {
-  return !m_urgent.empty() || (m_config.broadcastOpen && m_store.size() > 0);
+  if (!m_urgent.empty()) return true;
+  if (!m_config.broadcastOpen || m_store.size() == 0) return false;
+  return !m_queue.empty() || m_config.idleDirectory || m_config.idleFiles;
 }
 
 std::uint64_t Simulator::nextDueMs() const {
@@ -425,7 +430,7 @@ bool Simulator::nextBroadcastFrame(std::vector<std::uint8_t>& frame) {
   const std::size_t n = m_store.size();
   if (!m_config.broadcastOpen || n == 0) return false;
   const std::uint32_t turn = m_broadcastTurn++;
-  if (!m_queue.empty() && turn % 4 != 3) {
+  if (!m_queue.empty() && (turn % 4 != 3 || !m_config.idleDirectory)) {
     while (!m_queue.empty()) {
       Job& job = *m_queue.front();
       const bool ok = jobFrame(job, frame);
@@ -438,7 +443,7 @@ bool Simulator::nextBroadcastFrame(std::vector<std::uint8_t>& frame) {
       if (ok) return true;
     }
   }
-  if (m_queue.empty() && m_config.idleFiles && turn % 2 == 1) {
+  if (m_queue.empty() && m_config.idleFiles && (turn % 2 == 1 || !m_config.idleDirectory)) {
     const std::size_t index = n - 1 - (m_fileRotation.index % n);
     const SatFile& file = m_store.files()[index];
     std::uint32_t len = static_cast<std::uint32_t>(m_config.filePiece);
@@ -453,6 +458,7 @@ bool Simulator::nextBroadcastFrame(std::vector<std::uint8_t>& frame) {
     ++m_fileRotation.index;
     m_fileRotation.offset = 0;
   }
+  if (!m_config.idleDirectory) return false;
   const std::size_t index = n - 1 - (m_dirRotation.index % n);
   const bool ok = directoryFrame(index, m_dirRotation.offset, frame);
   if (m_dirRotation.offset >= m_store.files()[index].headerLength) {

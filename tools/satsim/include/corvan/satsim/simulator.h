@@ -40,6 +40,7 @@ struct SimConfig {
   std::size_t dirFragment = 200;       // header bytes per directory frame at most
   std::size_t filePiece = 200;         // data bytes per file frame when the station names none
   bool idleFiles = true;               // with an empty queue, broadcast the files in turn
+  bool idleDirectory = true;           // broadcast the directory in turn between requests
   bool bbsOpen = true;                 // BBSTAT says "Open"; connects are taken
   bool broadcastOpen = true;           // requests are taken; else PBSHUT
   std::size_t queueLimit = 10;         // requests in the broadcast queue

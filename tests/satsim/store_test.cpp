@@ -1,0 +1,73 @@
+// The satellite's file store and the sample set.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include <corvan/satsim/file_store.h>
+#include <corvan/satsim/samples.h>
+#include <corvan/shared/pfh.h>
+
+using namespace corvan;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(SatsimStore, SamplesAreRealFilesWithCorrectChecksums) {
+  const auto files = satsim::sampleFiles("VK2XYZ", 1700000000, satsim::Elements{});
+  ASSERT_EQ(files.size(), 4u);
+  bool addressed = false, keps = false, picture = false;
+  for (const auto& f : files) {
+    const auto check = shared::checkPfhFile(f.bytes);
+    EXPECT_TRUE(check.isPfh && check.headerChecksumOk && check.bodyChecksumOk && check.fileSizeOk &&
+                check.bodyOffsetOk)
+        << f.diskName;
+    const auto fields = shared::readPfhFields(f.bytes);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->fileNumber, 0u) << "not yet on a satellite";
+    addressed |= fields->destination == "VK2XYZ";
+    keps |= fields->fileType == 8u;
+    picture |= fields->fileType == 15u && f.bytes.size() - *fields->bodyOffset > 1000;
+  }
+  EXPECT_TRUE(addressed && keps && picture);
+}
+
+TEST(SatsimStore, NumbersAndUploadTimesOrderTheDirectory) {
+  satsim::FileStore store(0x2A0);
+  const auto files = satsim::sampleFiles("N0CALL", 1700000000, satsim::Elements{});
+  // Upload times out of order and equal: the store keeps them rising.
+  const std::uint32_t times[] = {1700000500, 1700000100, 1700000100};
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(store.add(files[static_cast<std::size_t>(i)].bytes, times[i], ""));
+  ASSERT_EQ(store.size(), 3u);
+  std::uint32_t previous = 0, expectNumber = 0x2A0;
+  for (const auto& f : store.files()) {
+    EXPECT_GT(f.uploadTime, previous);
+    previous = f.uploadTime;
+    EXPECT_EQ(f.number, expectNumber++);
+    const auto fields = shared::readPfhFields(f.bytes);
+    EXPECT_EQ(fields->fileNumber, f.number);
+    EXPECT_EQ(fields->uploadTime, f.uploadTime);
+    EXPECT_EQ(f.headerLength, fields->headerEnd);
+    EXPECT_TRUE(shared::checkPfhFile(f.bytes).headerChecksumOk);
+  }
+  satsim::StoreError error{};
+  EXPECT_FALSE(store.add(Bytes{0xAA, 0x56, 0, 0, 0}, 1700000000, "", &error));
+  EXPECT_EQ(error, satsim::StoreError::NotPfh);
+}
+
+TEST(SatsimStore, FolderLoadSkipsWhatIsNotAPacsatFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("satsim-store-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::string error;
+  ASSERT_TRUE(satsim::writeSamples(dir.string(), satsim::sampleFiles("N0CALL", 1700000000, {}), &error)) << error;
+  std::ofstream(dir / "0-readme.txt") << "not a satellite file";
+  std::vector<std::string> skipped;
+  satsim::FileStore store;
+  EXPECT_EQ(store.loadFolder(dir.string(), 1700003600, 300,
+                             [&](const std::string& name, satsim::StoreError) { skipped.push_back(name); }),
+            4u);
+  EXPECT_EQ(skipped, std::vector<std::string>{"0-readme.txt"});
+  EXPECT_EQ(store.files().back().uploadTime, 1700003600u);
+  EXPECT_EQ(store.files().front().uploadTime, 1700003600u - 3 * 300);
+  std::filesystem::remove_all(dir);
+}
