@@ -44,6 +44,8 @@ TEST(PfhScan, SmallHeadersAndDamage) {
       {"second magic byte wrong", {0xAA, 0x56, 0, 0, 0}, PfhScanStatus::NotPfh, 0, 0},
       {"only one byte", {0xAA}, PfhScanStatus::NotPfh, 0, 0},
       {"length past the end", {0xAA, 0x55, 0x22, 0x00, 0x05, 'a', 'b'}, PfhScanStatus::Damaged, 0, 2},
+      {"length one past the end", {0xAA, 0x55, 0x22, 0x00, 0x03, 'a', 'b'}, PfhScanStatus::Damaged, 0, 2},
+      {"length up to the end", {0xAA, 0x55, 0x22, 0x00, 0x02, 'a', 'b'}, PfhScanStatus::Unfinished, 1, 7},
       {"length past the end after a good item",
        {0xAA, 0x55, 0x01, 0x00, 0x01, 0x07, 0x22, 0x00, 0xFF, 0, 0, 0},
        PfhScanStatus::Damaged,
@@ -137,7 +139,13 @@ TEST(PfhFields, ReadsCommonItems) {
 TEST(PfhWriter, PatchesSizeChecksumsAndOffset) {
   Bytes body;
   for (int i = 0; i < 700; ++i) body.push_back(static_cast<std::uint8_t>(i * 7));
-  auto file = writePfhFile(sampleItems(), body).value();
+  // Stale values in the patched items must not leak into the result.
+  auto items = sampleItems();
+  for (auto& item : items)
+    if (item.id == pfh_id::kHeaderChecksum || item.id == pfh_id::kBodyChecksum || item.id == pfh_id::kBodyOffset ||
+        item.id == pfh_id::kFileSize)
+      std::fill(item.value.begin(), item.value.end(), 0xFF);
+  auto file = writePfhFile(items, body).value();
   auto f = readPfhFields(file).value();
   ASSERT_TRUE(f.headerChecksum && f.bodyChecksum && f.bodyOffset && f.fileSize);
 
