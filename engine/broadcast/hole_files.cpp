@@ -1,5 +1,9 @@
 #include "broadcast/hole_files.h"
 
+#include <cstdio>
+
+#include <corvan/platform/paths.h>
+
 namespace corvan::engine {
 
 namespace {
@@ -31,6 +35,14 @@ std::vector<Hole> readHoles(std::span<const std::uint8_t> b, std::size_t at, std
 }
 
 }  // namespace
+
+std::filesystem::path satelliteFile(std::string_view name) { return platform::resolveNoCase(".", name); }
+
+std::string downloadFileName(std::uint32_t fileNumber, std::string_view extension) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%lX.", static_cast<unsigned long>(fileNumber));
+  return std::string(buf) + std::string(extension);
+}
 
 std::optional<FileHoleRecord> decodeFileHoles(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 8) return std::nullopt;

@@ -17,11 +17,19 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "broadcast/hole_list.h"
 
 namespace corvan::engine {
+
+// A file of the satellite directory (the current directory): an existing file
+// whose name matches without regard to case, else the name exactly as given.
+std::filesystem::path satelliteFile(std::string_view name);
+// "%lX.ACT", "%lX.HOL", "%lX.DL": a download's files by its number only.
+std::string downloadFileName(std::uint32_t fileNumber, std::string_view extension);
 
 inline constexpr std::size_t kMaxFileHoles = 512;
 inline constexpr std::size_t kMaxDirectoryHoles = 0xFFFF;

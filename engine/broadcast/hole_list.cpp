@@ -20,6 +20,35 @@ void HoleList::insertAfter(std::size_t index, Hole hole) {
   m_holes.insert(m_holes.begin() + static_cast<std::ptrdiff_t>(index + 1), hole);
 }
 
+std::size_t HoleList::markHeld(std::uint32_t start, std::uint64_t end) {
+  std::size_t i = firstOverlap(start, end);
+  if (i == npos) return 0;
+  std::size_t touched = 0;
+  // The first hole may be cut at its back or split; those after it lose their
+  // front or go; the walk stops at the first hole beyond the range.
+  while (i < m_holes.size() && static_cast<std::uint64_t>(m_holes[i].start) < end) {
+    Hole& h = m_holes[i];
+    ++touched;
+    const bool coversFront = h.start >= start;
+    const bool coversBack = static_cast<std::uint64_t>(h.end) <= end;
+    if (coversFront && coversBack) {
+      erase(i);
+    } else if (coversFront) {
+      h.start = static_cast<std::uint32_t>(end);
+      break;
+    } else if (coversBack) {
+      h.end = start;
+      ++i;
+    } else {
+      const Hole back{static_cast<std::uint32_t>(end), h.end};
+      h.end = start;
+      insertAfter(i, back);
+      break;
+    }
+  }
+  return touched;
+}
+
 void HoleList::truncate(std::uint32_t limit) {
   auto it = std::lower_bound(m_holes.begin(), m_holes.end(), limit,
                              [](const Hole& h, std::uint32_t l) { return h.start < l; });

@@ -47,6 +47,10 @@ class HoleList {
   // Puts hole right behind index (the caller keeps the order).
   void insertAfter(std::size_t index, Hole hole);
 
+  // Marks [start, end) as held: every hole it touches is removed, cut or
+  // split. Returns the number of holes it touched.
+  std::size_t markHeld(std::uint32_t start, std::uint64_t end);
+
   // Drops every byte from `limit` on: holes starting there are removed and a
   // hole running past it is cut. For a file whose length became known.
   void truncate(std::uint32_t limit);

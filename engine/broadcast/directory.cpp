@@ -1,0 +1,345 @@
+#include "broadcast/directory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+#include <corvan/shared/atomic_file.h>
+#include <corvan/shared/dir_entry_block.h>
+#include <corvan/shared/messages.h>
+
+#include "broadcast/fill_policy_link.h"
+#include "broadcast/hole_files.h"
+#include "broadcast/program_bus.h"
+#include "broadcast/request_table.h"
+#include "config/equations.h"
+#include "core/engine.h"
+
+namespace corvan::engine {
+
+namespace {
+
+std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+FillPolicyLink& fillPolicy(Engine& engine) {
+  static FillPolicyLink none;
+  return engine.broadcast.fillPolicy ? *engine.broadcast.fillPolicy : none;
+}
+
+std::string storeName(std::uint32_t number) { return format("TAVO%04u.PFH", number); }
+
+void showHoleCount(Engine& engine) {
+  const std::size_t n = engine.broadcast.directory.holes.size();
+  engine.sink.status(StatusPane::Directory, n == 1 ? std::string("DIR Old") : format("DIR %d holes", static_cast<int>(n)));
+}
+
+// The number of the highest "TAVO*.PFH" (case ignored), 0 when none.
+std::uint32_t highestStoreNumber() {
+  std::uint32_t best = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() < 8) continue;
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (upper.compare(0, 4, "TAVO") != 0 || upper.compare(upper.size() - 4, 4, ".PFH") != 0) continue;
+    const auto n = static_cast<std::uint32_t>(std::strtoul(upper.c_str() + 4, nullptr, 10));
+    best = std::max(best, n);
+  }
+  return best;
+}
+
+bool contains(std::string_view haystack, std::string_view needle) {
+  return !needle.empty() && haystack.find(needle) != std::string_view::npos;
+}
+
+std::string upperCopy(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
+}
+
+void appendToStore(Engine& engine, std::span<const std::uint8_t> header) {
+  DirectoryState& d = engine.broadcast.directory;
+  if (!d.store) return;
+  if (std::fwrite(header.data(), 1, header.size(), d.store.get()) != header.size()) return;
+  d.storeSize += static_cast<std::uint32_t>(header.size());
+  d.storeTotal += static_cast<std::uint32_t>(header.size());
+  if (d.storeSize <= kStoreRollOver) return;
+  flushDirectoryStore(engine);
+  d.store.reset();
+  ++d.storeNumber;
+  d.store.reset(std::fopen(satelliteFile(storeName(d.storeNumber)).c_str(), "wb"));
+  d.storeSize = 0;
+}
+
+// Narrows hole i by the entry's span [tOld, tEnd).
+void updateHole(Engine& engine, std::size_t i, std::uint32_t tOld, std::uint32_t tEnd) {
+  DirectoryState& d = engine.broadcast.directory;
+  Hole& h = d.holes[i];
+  if (tOld <= h.start && h.end <= tEnd) {
+    d.holes.erase(i);
+    if (d.holes.size() == 1 && d.newestSeen)
+      markDirectoryUpToDate(engine);
+    else
+      showHoleCount(engine);
+  } else if (h.start >= tOld) {
+    h.start = tEnd;
+  } else if (h.end <= tEnd) {
+    h.end = tOld;
+  } else {
+    const Hole back{tEnd, h.end};
+    h.end = tOld;
+    d.holes.insertAfter(i, back);
+    showHoleCount(engine);
+  }
+}
+
+}  // namespace
+
+void openDirectory(Engine& engine) {
+  DirectoryState& d = engine.broadcast.directory;
+  d.store.reset();
+  d.holes.clear();
+  d.assemblyFile = 0;
+  d.assembled = 0;
+  d.newestSeen = false;
+
+  d.storeNumber = highestStoreNumber();
+  d.store.reset(std::fopen(satelliteFile(storeName(d.storeNumber)).c_str(), "ab+"));
+  if (!d.store) {
+    engine.log(kRed, "Error reading PFH files");
+    return;
+  }
+  std::fseek(d.store.get(), 0, SEEK_END);
+  const long size = std::ftell(d.store.get());
+  d.storeSize = size > 0 ? static_cast<std::uint32_t>(size) : 0;
+
+  if (auto bytes = shared::readWholeFile(satelliteFile("TAVO.DHL"))) {
+    // An untrusted list is put in order first; the last hole always runs to the end.
+    std::vector<Hole> holes = normaliseHoles(decodeDirectoryHoles(*bytes).holes);
+    if (!holes.empty()) {
+      holes.back().end = kOpenEnd;
+      d.holes.assign(std::move(holes));
+      showHoleCount(engine);
+      return;
+    }
+  }
+  d.holes.assign({{engine.now() - kDefaultHoleAge, kOpenEnd}});
+  showHoleCount(engine);
+}
+
+void onDirectoryFrame(Engine& engine, std::span<const std::uint8_t> data, std::uint16_t length) {
+  DirectoryState& d = engine.broadcast.directory;
+  if (length < 18) return;
+  const std::size_t L = length - 18u;
+  if (data.size() < 17 + L) return;
+  const std::uint8_t flags = data[0];
+  if ((flags & 0x03) != 0) return;
+
+  d.dirBytes += static_cast<std::uint32_t>(L);
+  engine.sink.status(StatusPane::DirBytes, format("D:%lu", static_cast<unsigned long>(d.dirBytes)));
+
+  const std::uint32_t fileNumber = get32(data, 1);
+  const std::uint32_t offset = get32(data, 5);
+  const std::uint32_t tOld = get32(data, 9);
+  const std::uint32_t tNew = get32(data, 13);
+  const auto fragment = data.subspan(17, L);
+
+  if (fileNumber == d.assemblyFile) {
+    if (offset != d.assembled) return;
+    if (d.assembled + L > DirectoryState::kAssemblySize) {
+      engine.log(kRed, "*** Dir Length error. Advise HELPDESK ***");
+      return;
+    }
+  } else {
+    if (offset != 0) return;
+    if (L > DirectoryState::kAssemblySize) {
+      engine.log(kRed, "*** Dir Length error. Advise HELPDESK ***");
+      return;
+    }
+    d.assemblyFile = fileNumber;
+    d.assembled = 0;
+  }
+  std::copy(fragment.begin(), fragment.end(), d.assembly.begin() + d.assembled);
+  d.assembled += static_cast<std::uint32_t>(L);
+
+  if (flags == 0) return;
+  d.assemblyFile = 0;
+  const std::span<const std::uint8_t> header(d.assembly.data(), d.assembled);
+
+  if (flags & 0x40) {
+    d.newestSeen = true;
+    if (d.holes.size() == 1) markDirectoryUpToDate(engine);
+  }
+
+  // A span running backwards, or to the very end of time, can only come from
+  // a damaged frame; it would break the list's ordering or its last hole.
+  if (tOld > tNew || tNew >= kOpenEnd - 1) return;
+  const std::uint32_t tEnd = tNew + 1;
+  if (d.holes.firstOverlap(tOld, tEnd) == HoleList::npos) return;
+
+  appendToStore(engine, header);
+  processNewEntry(engine, header);
+  // The entry's handling may have run the fill policy; find the hole afresh.
+  const std::size_t i = d.holes.firstOverlap(tOld, tEnd);
+  if (i != HoleList::npos) updateHole(engine, i, tOld, tEnd);
+}
+
+void processNewEntry(Engine& engine, std::span<const std::uint8_t> header) {
+  namespace rs = shared::request_status;
+  if (header.size() < 2 || !shared::isPfh(header)) return;
+  shared::DirEntryExtras extras;
+  const auto entry = shared::dirEntryFromPfh(header, &extras);
+  if (!entry) return;
+
+  const std::string own = upperCopy(engine.settings.callsign);
+  std::uint8_t status = rs::kGrab;
+  Colour colour = kBlack;
+  if (contains(entry->destination, "GATEWAY") && entry->fileType == 18) {
+    status = gatewayPreload(engine, entry->fileNumber, extras.gateway, entry->fileSize, extras.bodyOffset)
+                 ? rs::kNone
+                 : rs::kNever;
+  } else if (contains(entry->destination, own)) {
+    status = rs::kMine;
+    colour = kRed;
+  } else {
+    bool matched = false;
+    for (EquationName n : {EquationName::Priority, EquationName::Auto, EquationName::Auto1, EquationName::Auto2,
+                           EquationName::Auto3, EquationName::Never}) {
+      if (EvaluateEquation(engine, n, *entry)) {
+        status = equationStatus(n);
+        colour = n == EquationName::Never ? kBlack : kGreen;
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) status = rs::kGrab;
+  }
+  if (contains(entry->source, own)) {
+    colour = kRed;
+    if (engine.settings.dlMine) status = rs::kNever;
+  }
+
+  const std::uint8_t held = SetRequestStatus(engine, entry->fileNumber, status);
+  const char letter = shared::engineStatusLetter(held);
+  if (held >= 5 && held <= 9) colour = kGreen;
+  if (held == rs::kMine) colour = kRed;
+
+  if (browserExists(engine)) {
+    const auto block = shared::encodeDirEntryBlock(*entry);
+    engine.broadcast.bus->post(kBrowserClass, browserTitle(engine), shared::messages::kNewDirEntry, 0, 0, block);
+  }
+
+  engine.log(colour, format("%8lX %c T:%-10.10s F:%-10.10s %.40s", static_cast<unsigned long>(entry->fileNumber),
+                            letter, entry->destination.c_str(), entry->source.c_str(), entry->title.c_str()));
+  fillPolicy(engine).OnNewDirectoryEntry(engine, entry->fileNumber, letter);
+}
+
+void markDirectoryUpToDate(Engine& engine) {
+  DirectoryState& d = engine.broadcast.directory;
+  engine.sink.status(StatusPane::Directory, "DIR <Up to Date>");
+  d.upToDateTime = engine.now();
+  saveDirectoryHoles(engine);  // flushes the store first
+  FillPolicyLink& policy = fillPolicy(engine);
+  if (!policy.hasFillTarget(engine)) {
+    policy.OnAutoIdle(engine);
+    policy.clearDirectoryLock(engine);
+  }
+}
+
+bool isDirectoryUpToDate(const Engine& engine) {
+  const DirectoryState& d = engine.broadcast.directory;
+  return d.newestSeen && d.holes.size() == 1;
+}
+
+void flushDirectoryStore(Engine& engine) {
+  DirectoryState& d = engine.broadcast.directory;
+  if (!d.store) return;
+  std::fflush(d.store.get());
+  ::fsync(::fileno(d.store.get()));
+}
+
+bool saveDirectoryHoles(Engine& engine) {
+  DirectoryState& d = engine.broadcast.directory;
+  if (d.holes.empty()) return false;
+  flushDirectoryStore(engine);
+  std::vector<Hole> holes = d.holes.holes();
+  limitHoleCount(holes, kMaxDirectoryHoles);
+  return shared::writeFileAtomically(satelliteFile("TAVO.DHL"), encodeDirectoryHoles(holes));
+}
+
+void closeDirectory(Engine& engine) {
+  DirectoryState& d = engine.broadcast.directory;
+  saveDirectoryHoles(engine);
+  d.store.reset();
+  d.holes.clear();
+  d.assemblyFile = 0;
+  d.assembled = 0;
+  d.newestSeen = false;
+}
+
+bool gatewayPreload(Engine& engine, std::uint32_t fileNumber, const std::vector<shared::GatewayRecord>& records,
+                    std::uint32_t fileSize, std::uint32_t bodyOffset) {
+  if (lookupRequest(engine, fileNumber)) return false;
+
+  std::vector<std::string> calls;
+  {
+    const std::string list = upperCopy(engine.settings.gatewayCallsigns);
+    std::size_t at = 0;
+    while (at < list.size()) {
+      const std::size_t end = std::min(list.find(' ', at), list.size());
+      if (end > at) calls.push_back(list.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  std::vector<Hole> holes;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    std::string call = upperCopy(records[r].callsign.substr(0, 6));
+    if (auto sp = call.find(' '); sp != std::string::npos) call.resize(sp);
+    if (std::find(calls.begin(), calls.end(), call) == calls.end()) continue;
+    const std::uint32_t start = records[r].offset;
+    const std::uint32_t end = r + 1 < records.size() ? records[r + 1].offset : fileSize;
+    if (end <= start) continue;  // records out of order: nothing sensible to fetch
+    if (!holes.empty() && holes.back().end == start)
+      holes.back().end = end;
+    else
+      holes.push_back({start, end});
+  }
+  holes = normaliseHoles(std::move(holes));
+  if (holes.empty()) return false;
+  if (holes.front().start > bodyOffset)
+    holes.insert(holes.begin(), Hole{0, bodyOffset});
+  else
+    holes.front().start = 0;
+  holes = normaliseHoles(std::move(holes));
+  limitHoleCount(holes, kMaxFileHoles);
+
+  // The parts left out are never fetched; a sparse .ACT of the whole size
+  // holds them as zeros, so the list claims nothing the file lacks.
+  const std::string act = downloadFileName(fileNumber, "ACT");
+  if (std::FILE* f = std::fopen(satelliteFile(act).c_str(), "ab")) {
+    std::fclose(f);
+    std::error_code ec;
+    const auto path = satelliteFile(act);
+    if (std::filesystem::file_size(path, ec) < fileSize) std::filesystem::resize_file(path, fileSize, ec);
+  }
+  const auto path = satelliteFile(downloadFileName(fileNumber, "HOL"));
+  if (shared::writeFileAtomically(path, encodeFileHoles(false, fileSize, holes)))
+    engine.log(kBlack, format("Saving %d holes for GATEWAY file %lX", static_cast<int>(holes.size()),
+                              static_cast<unsigned long>(fileNumber)));
+  else
+    engine.log(kRed, format("Error saving holes for GATEWAY file %lX", static_cast<unsigned long>(fileNumber)));
+  return true;
+}
+
+}  // namespace corvan::engine

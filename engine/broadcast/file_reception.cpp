@@ -1,0 +1,324 @@
+#include "broadcast/file_reception.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <corvan/platform/paths.h>
+#include <corvan/shared/atomic_file.h>
+#include <corvan/shared/pfh.h>
+
+#include "broadcast/fill_policy_link.h"
+#include "broadcast/hole_files.h"
+#include "broadcast/outside_programs.h"
+#include "broadcast/request_table.h"
+#include "config/sound.h"
+#include "core/engine.h"
+
+namespace corvan::engine {
+
+namespace rs = shared::request_status;
+
+namespace {
+
+std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+unsigned long ul(std::uint32_t v) { return static_cast<unsigned long>(v); }
+
+FillPolicyLink& fillPolicy(Engine& engine) {
+  static FillPolicyLink none;
+  return engine.broadcast.fillPolicy ? *engine.broadcast.fillPolicy : none;
+}
+
+ReceptionSlot& slotAt(Engine& engine, int i) { return engine.broadcast.files.slots[static_cast<std::size_t>(i)]; }
+
+void freeSlot(Engine& engine, int i) {
+  ReceptionSlot& s = slotAt(engine, i);
+  s.act.reset();
+  s = ReceptionSlot{};
+  engine.sink.slotPane(i, "");
+}
+
+std::uint16_t percentOf(const ReceptionSlot& s) {
+  if (s.fileSize == 0) return s.percent;
+  const std::uint64_t p = static_cast<std::uint64_t>(s.bytesReceived) * 100 / s.fileSize;
+  return static_cast<std::uint16_t>(std::min<std::uint64_t>(p, 100));
+}
+
+void showPane(Engine& engine, int i) { engine.sink.slotPane(i, slotPaneText(slotAt(engine, i))); }
+
+// Whether the table lets the file be taken (missing record: GRAB).
+bool statusAllowsTaking(Engine& engine, std::uint32_t fileNumber) {
+  const auto record = lookupRequest(engine, fileNumber);
+  if (!record) return engine.settings.grabAll;
+  const std::uint8_t code = record->status & rs::kCodeMask;
+  if (code <= rs::kDownloaded) return false;
+  if (code == rs::kGrab) return engine.settings.grabAll;
+  return true;
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint32_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// "%lX.DL", else "%lX.DL1" (and on, never over an existing download). The
+// link refuses a taken name, so nothing is ever overwritten.
+std::optional<std::string> renameToDownload(std::uint32_t fileNumber) {
+  const auto act = satelliteFile(downloadFileName(fileNumber, "ACT"));
+  const std::string base = downloadFileName(fileNumber, "DL");
+  for (int n = 0; n < 10; ++n) {
+    const std::string name = n == 0 ? base : base + std::to_string(n);
+    if (platform::findNoCase(".", name)) continue;
+    if (::link(act.c_str(), name.c_str()) == 0) {
+      ::unlink(act.c_str());
+      return name;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::string checksumText(const std::string& fileName, Colour& colour) {
+  const auto bytes = shared::readWholeFile(fileName);
+  if (!bytes) return " (unreadable)";
+  const shared::PfhFileCheck c = shared::checkPfhFile(*bytes);
+  if (!c.isPfh) return " (no file header)";
+  if (!c.hasHeaderChecksum && !c.hasBodyChecksum) return " (no checksums)";
+  const bool ok = (!c.hasHeaderChecksum || c.headerChecksumOk) && (!c.hasBodyChecksum || c.bodyChecksumOk);
+  if (ok) return " (checksums OK)";
+  colour = kRed;
+  return " (CHECKSUM ERROR)";
+}
+
+void finishFile(Engine& engine, int i) {
+  ReceptionSlot& s = slotAt(engine, i);
+  const std::uint32_t fileNumber = s.fileNumber;
+  const std::uint32_t size = s.fileSize;
+  PlayEventSound(engine, kSoundNewDownload);
+  if (s.act) ::fsync(s.act.get());
+  s.act.reset();
+  SetRequestStatus(engine, fileNumber, rs::kDownloaded);
+
+  const auto dl = renameToDownload(fileNumber);
+  std::error_code ec;
+  std::filesystem::remove(satelliteFile(downloadFileName(fileNumber, "HOL")), ec);
+  if (dl) {
+    Colour colour = kBlack;
+    const std::string check = checksumText(*dl, colour);
+    engine.log(colour, format("File %lX downloaded", ul(fileNumber)) + check);
+  } else {
+    engine.log(kRed, format("Disk error writing file %lX", ul(fileNumber)));
+  }
+  fillPolicy(engine).onFileDownloaded(engine, fileNumber);
+  freeSlot(engine, i);
+  if (dl && size <= static_cast<std::uint32_t>(std::max(engine.settings.processThreshold, 0)))
+    engine.host.startProgram(postieCommandLine(engine.core.satelliteName, *dl), StartShow::Minimized);
+}
+
+// Learns the size from the header bytes when this frame continues the scan.
+// True when that completed the file.
+bool scanHeader(ReceptionSlot& s, std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+  if (!s.scan.running() || offset != s.scan.nextOffset) return false;
+  const auto size = shared::feedFileSizeScan(s.scan, offset, bytes);
+  if (!size) return false;
+  s.fileSize = *size;
+  s.sizeKnown = true;
+  s.holes.truncate(*size);
+  return s.holes.empty();
+}
+
+// Applies one frame to slot i. True when the file is complete.
+bool applyFrame(Engine& engine, int i, std::uint8_t flags, std::uint32_t offset, std::span<const std::uint8_t> data,
+                std::size_t length) {
+  ReceptionSlot& s = slotAt(engine, i);
+  if (!s.act || s.holes.empty()) {
+    saveSlot(engine, i);
+    return false;
+  }
+  s.lastHeard = engine.now();
+  if (offset > kMaxFileOffset) return false;
+  std::size_t L = length;
+  if (s.holes.firstOverlap(offset, static_cast<std::uint64_t>(offset) + L) == HoleList::npos) return false;
+  engine.broadcast.files.fileDataTotal += static_cast<std::uint32_t>(L);
+  std::span<const std::uint8_t> bytes = data.subspan(9, L);
+  if (flags & 0x01) {
+    // The length field counts in eighths; data it claims beyond the frame is refused.
+    if (data.size() < 13) return false;
+    L = static_cast<std::size_t>(data[9] | data[10] << 8) >> 3;
+    if (11 + L > data.size() - 2) return false;
+    bytes = data.subspan(11, L);
+  }
+  if (!(flags & 0x02)) return false;
+  const std::uint64_t end = static_cast<std::uint64_t>(offset) + L;
+  if (end > kOpenEnd) return false;
+
+  if (!writeAll(s.act.get(), bytes.data(), bytes.size(), offset)) {
+    engine.log(kRed, format("Disk error writing file %lX", ul(s.fileNumber)));
+    return false;  // the holes stay: nothing is claimed that did not reach the disk
+  }
+  s.bytesReceived += static_cast<std::uint32_t>(L);
+
+  const std::size_t holesBefore = s.holes.size();
+  const std::uint16_t percentBefore = s.percent;
+  if (flags & 0x20) {
+    s.fileSize = static_cast<std::uint32_t>(end);
+    s.holes.truncate(static_cast<std::uint32_t>(end));
+  }
+  s.holes.markHeld(offset, end);
+  if (s.holes.empty()) return true;
+  if (scanHeader(s, offset, bytes)) return true;
+  s.percent = percentOf(s);
+  if (s.holes.size() != holesBefore || s.percent != percentBefore) showPane(engine, i);
+  return false;
+}
+
+}  // namespace
+
+std::string slotPaneText(const ReceptionSlot& s) {
+  return format("%8lX %3d %3d %6ld", ul(s.fileNumber), static_cast<int>(s.holes.size()), static_cast<int>(s.percent),
+                static_cast<long>(s.fileSize));
+}
+
+std::optional<int> findSlot(const Engine& engine, std::uint32_t fileNumber) {
+  if (fileNumber == 0) return std::nullopt;
+  const auto& slots = engine.broadcast.files.slots;
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    if (slots[i].fileNumber == fileNumber) return static_cast<int>(i);
+  return std::nullopt;
+}
+
+std::optional<int> openSlot(Engine& engine, std::uint32_t fileNumber) {
+  if (fileNumber == 0 || !statusAllowsTaking(engine, fileNumber)) return std::nullopt;
+  auto& slots = engine.broadcast.files.slots;
+  int chosen = -1;
+  for (std::size_t i = 0; i < slots.size() && chosen < 0; ++i)
+    if (slots[i].fileNumber == 0) chosen = static_cast<int>(i);
+  if (chosen < 0) {
+    chosen = 0;
+    for (std::size_t i = 1; i < slots.size(); ++i)
+      if (slots[i].lastHeard < slots[static_cast<std::size_t>(chosen)].lastHeard) chosen = static_cast<int>(i);
+    saveSlot(engine, chosen);
+  }
+
+  const auto actPath = satelliteFile(downloadFileName(fileNumber, "ACT"));
+  int fd = ::open(actPath.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) fd = ::open(actPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    freeSlot(engine, chosen);
+    engine.log(kRed, format("Disk error writing file %lX", ul(fileNumber)));
+    return std::nullopt;
+  }
+  struct stat st {};
+  const std::uint64_t actSize = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+
+  ReceptionSlot& s = slotAt(engine, chosen);
+  s = ReceptionSlot{};
+  s.act.reset(fd);
+  s.fileNumber = fileNumber;
+  s.lastHeard = engine.now();
+
+  std::optional<FileHoleRecord> saved;
+  if (auto holPath = platform::findNoCase(".", downloadFileName(fileNumber, "HOL")))
+    if (auto bytes = shared::readWholeFile(*holPath)) {
+      saved = decodeFileHoles(*bytes);
+      if (saved && saved->truncated) engine.log(kRed, format("Error reading %lX.HOL", ul(fileNumber)));
+    }
+  std::vector<Hole> holes;
+  if (saved) holes = normaliseHoles(std::move(saved->holes));
+  if (!holes.empty()) {
+    s.fileSize = saved->fileSize;
+    s.sizeKnown = saved->sizeKnown;
+    s.holes.assign(std::move(holes));
+    // Bytes past the end of the .ACT (lost or cut short) cannot be held,
+    // whatever the list says.
+    if (actSize < kOpenEnd)
+      s.holes.addMissing(static_cast<std::uint32_t>(actSize), std::max(s.fileSize, s.holes.back().end));
+    s.bytesReceived = s.holes.heldBytes(s.fileSize);
+    if (s.sizeKnown) s.scan.phase = shared::SizeScanPhase::SizeKnown;
+    s.percent = percentOf(s);
+  } else {
+    // No usable list: start the file afresh.
+    s.holes.assign({{0, kOpenEnd}});
+  }
+  showPane(engine, chosen);
+  return chosen;
+}
+
+void saveSlot(Engine& engine, int i) {
+  ReceptionSlot& s = slotAt(engine, i);
+  if (s.fileNumber != 0) {
+    // The data reaches the disk before the list that claims it.
+    if (s.act) ::fsync(s.act.get());
+    s.act.reset();
+    if (!s.holes.empty()) {
+      std::vector<Hole> holes = s.holes.holes();
+      limitHoleCount(holes, kMaxFileHoles);
+      const auto path = satelliteFile(downloadFileName(s.fileNumber, "HOL"));
+      if (shared::writeFileAtomically(path, encodeFileHoles(s.sizeKnown, s.fileSize, holes)))
+        engine.log(kBlack, format("Saving file %lX", ul(s.fileNumber)));
+      else
+        engine.log(kRed, format("Error saving file %lX", ul(s.fileNumber)));
+    }
+  }
+  freeSlot(engine, i);
+}
+
+void saveAllSlots(Engine& engine) {
+  for (int i = 0; i < static_cast<int>(kSlotCount); ++i)
+    if (slotAt(engine, i).fileNumber != 0) saveSlot(engine, i);
+}
+
+void resetSlots(Engine& engine) {
+  FileReceptionState& f = engine.broadcast.files;
+  for (int i = 0; i < static_cast<int>(kSlotCount); ++i)
+    if (f.slots[static_cast<std::size_t>(i)].fileNumber != 0) freeSlot(engine, i);
+  f.heardIndex = 0;
+  f.lastFileHeard = 0;
+}
+
+void onFileFrame(Engine& engine, std::span<const std::uint8_t> data, std::uint16_t length) {
+  FileReceptionState& f = engine.broadcast.files;
+  f.fileBytes += length;
+  engine.sink.status(StatusPane::FileBytes, format("F:%lu", ul(f.fileBytes)));
+  if (length < 10) return;
+  const std::size_t L = length - 10u;
+  if (data.size() < 9 + L) return;
+
+  const std::uint8_t flags = data[0];
+  const std::uint32_t fileNumber = get32(data, 1);
+  const std::uint8_t fileType = data[5];
+  const std::uint32_t offset =
+      static_cast<std::uint32_t>(data[6]) | static_cast<std::uint32_t>(data[7]) << 8 | static_cast<std::uint32_t>(data[8]) << 16;
+
+  if (fileNumber != f.lastFileHeard) {
+    engine.log(kBlack, format("File %lX heard", ul(fileNumber)));
+    f.lastFileHeard = fileNumber;
+    f.heardRing[f.heardIndex] = fileNumber;
+    f.heardIndex = (f.heardIndex + 1) % kHeardRingSize;
+  }
+
+  auto slot = findSlot(engine, fileNumber);
+  if (!slot) {
+    if (engine.settings.blockBbsFiles && (fileType == 1 || fileType == 2 || fileType == 18)) return;
+    slot = openSlot(engine, fileNumber);
+    if (!slot) return;
+  }
+  if (applyFrame(engine, *slot, flags, offset, data, L)) finishFile(engine, *slot);
+}
+
+}  // namespace corvan::engine

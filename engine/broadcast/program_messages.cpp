@@ -1,0 +1,50 @@
+#include "broadcast/program_messages.h"
+
+#include <corvan/shared/messages.h>
+
+#include "broadcast/directory.h"
+#include "broadcast/fill_policy_link.h"
+#include "broadcast/request_table.h"
+#include "core/engine.h"
+
+namespace corvan::engine {
+
+namespace msg = shared::messages;
+
+namespace {
+FillPolicyLink& fillPolicy(Engine& engine) {
+  static FillPolicyLink none;
+  return engine.broadcast.fillPolicy ? *engine.broadcast.fillPolicy : none;
+}
+}  // namespace
+
+std::optional<std::int32_t> handleProgramMessage(Engine& engine, std::uint32_t message, std::uint32_t wParam,
+                                                 std::int32_t lParam) {
+  switch (message) {
+    case msg::kGetRequestTable:
+      return static_cast<std::int32_t>(engine.broadcast.table.handle);
+    case msg::kReleaseRequestTable:
+      takePrivateTableCopy(engine);
+      return 0;
+    case msg::kFlushDirectory:
+      flushDirectoryStore(engine);
+      return 0;
+    case msg::kUploadQueued:
+      engine.core.lastActivity = static_cast<std::int32_t>(engine.now());
+      fillPolicy(engine).uploadQueued(engine);
+      return 0;
+    case msg::kRequestNow: {
+      engine.settings.eoqAction = static_cast<int>(wParam);
+      auto budget = static_cast<std::uint32_t>(lParam);
+      if (budget < 2048) budget = 2048;
+      fillPolicy(engine).requestNow(engine, budget);
+      return 0;
+    }
+    case msg::kCurrentSatellite:
+      return engine.core.satellite;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace corvan::engine
