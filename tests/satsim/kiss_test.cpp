@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <corvan/satsim/kiss.h>
+#include <corvan/satsim/simulator.h>
 #include <corvan/shared/crc16.h>
 
 using corvan::satsim::appendKissFrame;
@@ -61,4 +62,36 @@ TEST(SatsimKiss, OversizedFrameIsDroppedAndTheNextOneSurvives) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], Bytes{0x07});
   EXPECT_EQ(d.badFrames(), 1u);
+}
+
+TEST(SatsimKiss, SmackFramesRoundTripAndTheSimulatorAnswersInKind) {
+  const Bytes frame{0x01, 0xC0, 0xDB, 0x02};
+  Bytes wire;
+  corvan::satsim::appendSmackFrame(frame, wire);
+  std::vector<Bytes> got;
+  KissDecoder d([&](std::span<const std::uint8_t> f) { got.emplace_back(f.begin(), f.end()); });
+  d.feed(wire);
+  EXPECT_EQ(got, std::vector<Bytes>{frame});
+  EXPECT_TRUE(d.smackSeen());
+
+  // The simulator, like a SMACK TNC, sends plain KISS until it hears SMACK.
+  Bytes out;
+  corvan::satsim::SimConfig config;
+  config.unixStart = 1700000000;
+  corvan::satsim::Simulator sim(config, corvan::satsim::FileStore{},
+                                [&](std::span<const std::uint8_t> b) { out.insert(out.end(), b.begin(), b.end()); },
+                                nullptr);
+  sim.advance(100);
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[1], 0x00);
+  Bytes smackTest;
+  corvan::satsim::appendSmackFrame(Bytes{'<', 'S', 'M', 'A', 'C', 'K', '>'}, smackTest);
+  sim.receive(smackTest, 200);
+  out.clear();
+  sim.advance(20000);
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[1], 0x80);
+  KissDecoder check([&](std::span<const std::uint8_t>) {});
+  check.feed(out);
+  EXPECT_EQ(check.badFrames(), 0u) << "every SMACK frame carries a good CRC";
 }

@@ -4,9 +4,8 @@
 
 namespace corvan::satsim {
 
-void appendKissFrame(std::span<const std::uint8_t> frame, std::vector<std::uint8_t>& out) {
-  out.push_back(kFend);
-  out.push_back(0x00);
+namespace {
+void appendEscaped(std::span<const std::uint8_t> frame, std::vector<std::uint8_t>& out) {
   for (std::uint8_t b : frame) {
     if (b == kFend) {
       out.push_back(kFesc);
@@ -18,6 +17,26 @@ void appendKissFrame(std::span<const std::uint8_t> frame, std::vector<std::uint8
       out.push_back(b);
     }
   }
+}
+}  // namespace
+
+void appendKissFrame(std::span<const std::uint8_t> frame, std::vector<std::uint8_t>& out) {
+  out.push_back(kFend);
+  out.push_back(0x00);
+  appendEscaped(frame, out);
+  out.push_back(kFend);
+}
+
+void appendSmackFrame(std::span<const std::uint8_t> frame, std::vector<std::uint8_t>& out) {
+  std::vector<std::uint8_t> body;
+  body.reserve(frame.size() + 3);
+  body.push_back(0x80);
+  body.insert(body.end(), frame.begin(), frame.end());
+  const std::uint16_t crc = shared::crc16Arc(body);
+  body.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+  body.push_back(static_cast<std::uint8_t>(crc >> 8));
+  out.push_back(kFend);
+  appendEscaped(body, out);
   out.push_back(kFend);
 }
 
@@ -59,6 +78,7 @@ void KissDecoder::endOfFrame() {
   } else if (type == 0x80) {
     // SMACK: CRC-16/ARC over type, data and CRC gives 0 on a good frame.
     if (body.size() >= 4 && shared::crc16Arc(body) == 0) {
+      m_smackSeen = true;
       m_handler(body.subspan(1, body.size() - 3));
     } else {
       ++m_badFrames;

@@ -281,7 +281,8 @@ void Simulator::emit(const std::vector<std::uint8_t>& frame) {
     return;
   }
   std::vector<std::uint8_t> kiss;
-  appendKissFrame(frame, kiss);
+  if (m_decoder.smackSeen()) appendSmackFrame(frame, kiss);
+  else appendKissFrame(frame, kiss);
   if (m_output) m_output(kiss);
 }
 

@@ -20,6 +20,10 @@ inline constexpr std::uint8_t kTfesc = 0xDD;
 // C0 as DB DC and DB as DB DD, then C0.
 void appendKissFrame(std::span<const std::uint8_t> frame, std::vector<std::uint8_t>& out);
 
+// The same as a SMACK frame: type 0x80, the frame, CRC-16/ARC over type and
+// frame (low byte first), all escaped.
+void appendSmackFrame(std::span<const std::uint8_t> frame, std::vector<std::uint8_t>& out);
+
 // Splits a byte stream from the station into frames. Data frames (type 0x00)
 // are delivered without their type byte; SMACK frames (type 0x80) only when
 // their CRC-16/ARC checks, and without type byte and CRC. Command frames
@@ -36,6 +40,8 @@ class KissDecoder {
 
   std::uint32_t commandFrames() const { return m_commandFrames; }
   std::uint32_t badFrames() const { return m_badFrames; }
+  // A good SMACK frame has arrived: a SMACK TNC answers in SMACK from then on.
+  bool smackSeen() const { return m_smackSeen; }
 
  private:
   void endOfFrame();
@@ -45,6 +51,7 @@ class KissDecoder {
   bool m_inFrame = false;
   bool m_escape = false;
   bool m_overflow = false;
+  bool m_smackSeen = false;
   std::uint32_t m_commandFrames = 0;
   std::uint32_t m_badFrames = 0;
 };
