@@ -1,0 +1,16 @@
+#include "helmsman.h"
+
+#include <corvan/platform/bus.h>
+#include <corvan/updater/orrery_run.h>
+
+namespace corvan::updater {
+
+bool postKepsUpdatedToHelmsman() {
+  const auto helmsman = platform::findWindow(kHelmsmanClass);
+  if (!helmsman) return false;
+  platform::BusMessage message;
+  message.msg = kKepsUpdatedMessage;
+  return platform::postMessage(*helmsman, message);
+}
+
+}  // namespace corvan::updater

@@ -1,0 +1,83 @@
+#include "orrery_app.h"
+
+#include "headless_host.h"
+#include "notice_box.h"
+#include "orrery_window.h"
+
+#include <corvan/platform/bus.h>
+#include <corvan/platform/launch.h>
+#include <corvan/platform/profile.h>
+#include <corvan/updater/command_line.h>
+#include <corvan/updater/settings.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace corvan::updater {
+
+namespace {
+
+// A window system to show the window and the notices on: a Qt platform named
+// outright (offscreen in tests), or an X or Wayland display.
+bool haveDisplay() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+// SIGTERM and SIGINT end the program as a close does: the signal is turned
+// into a byte on a socket pair that the event loop reads.
+int g_signalFds[2] = {-1, -1};
+
+void onSignal(int) {
+  const char b = 1;
+  [[maybe_unused]] const auto n = ::write(g_signalFds[1], &b, 1);
+}
+
+void closeOnSignals(QObject* context, const std::function<void()>& close) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signalFds[0], QSocketNotifier::Read, context);
+  QObject::connect(notifier, &QSocketNotifier::activated, context, [close] {
+    char b = 0;
+    [[maybe_unused]] const auto n = ::read(g_signalFds[0], &b, 1);
+    close();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace
+
+int orreryMain(int argc, char** argv) {
+  const auto command = parseOrreryCommandLine(platform::joinArguments(argc, argv));
+  if (!command) return 0;
+
+  if (!haveDisplay()) {
+    QCoreApplication app(argc, argv);
+    if (platform::findWindow(kOrreryClass)) return -1;
+    HeadlessHost host;
+    runOrrery(*command, loadOrrerySettings(platform::corvanIni()), host);
+    return 0;
+  }
+
+  QApplication app(argc, argv);
+  if (platform::findWindow(kOrreryClass)) return -1;
+  OrreryWindow window(*command, loadOrrerySettings(platform::corvanIni()), showNoticeBox);
+  closeOnSignals(&window, [&window] { window.close(); });
+  window.showMinimized();
+  return app.exec();
+}
+
+}  // namespace corvan::updater
