@@ -1,0 +1,122 @@
+// The virtual air: one engine and one simulated satellite in the same
+// process, the engine's comm port joined to the simulator's KISS side in
+// memory, and one virtual clock for both. A pass of many simulated minutes
+// runs in a fraction of a second. Frame loss is the simulator's, both ways.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <corvan/platform/comm.h>
+#include <corvan/platform/timers.h>
+#include <corvan/satsim/simulator.h>
+
+#include "core/engine.h"
+#include "core/hooks.h"
+#include "core/sink.h"
+
+namespace corvan::harness {
+
+inline constexpr std::uint32_t kAirStart = 1750000000;  // both clocks at time 0
+
+// What the engine reported.
+class RecordingSink final : public engine::EngineSink {
+ public:
+  struct Line {
+    engine::Colour colour;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  std::vector<std::string> monitorText;
+  std::string panes[engine::kStatusPaneCount];
+  std::string slots[engine::kSlotPaneCount];
+
+  void log(engine::Colour c, std::string_view t) override { lines.push_back({c, std::string(t)}); }
+  void monitor(std::string_view t) override { monitorText.emplace_back(t); }
+  void status(engine::StatusPane p, std::string_view t) override { panes[static_cast<int>(p)] = t; }
+  void slotPane(int i, std::string_view t) override {
+    if (i >= 0 && i < engine::kSlotPaneCount) slots[i] = t;
+  }
+  bool logged(std::string_view text) const;
+  bool loggedStarting(std::string_view prefix) const;
+  std::string pane(engine::StatusPane p) const { return panes[static_cast<int>(p)]; }
+};
+
+// A host with no window: it takes the clock setting and records program starts.
+class QuietHost final : public engine::EngineHost {
+ public:
+  std::vector<std::uint32_t> clockSets;
+  std::vector<std::string> started;
+  int closesPosted = 0;
+  void setTitle(std::string_view) override {}
+  void enableSessionMenus(bool) override {}
+  void checkMenuItem(int, bool) override {}
+  void postClose() override { ++closesPosted; }
+  void destroyWindow() override {}
+  void messageBox(std::string_view, std::string_view) override {}
+  bool askOkCancel(std::string_view, std::string_view) override { return false; }
+  bool setSystemClock(std::uint32_t t) override {
+    clockSets.push_back(t);
+    return true;
+  }
+  void broadcastTimeChange() override {}
+  void beep(bool) override {}
+  void playWave(std::string_view) override {}
+  int startProgram(std::string_view cmd, engine::StartShow) override {
+    started.emplace_back(cmd);
+    return 33;
+  }
+  bool windowExists(std::string_view, std::string_view) override { return false; }
+  void closeWindow(std::string_view, std::string_view) override {}
+};
+
+struct AirConfig {
+  satsim::SimConfig sim;
+  std::string station = "N0CALL";
+  // Lines added to the satellite's section and to [Comms 1] of CORVAN.INI.
+  std::string satelliteKeys;
+  std::string commsKeys;
+  engine::ReceptionHooks* reception = nullptr;
+  engine::RequestHooks* requests = nullptr;
+  engine::ServiceHooks* services = nullptr;
+};
+
+class VirtualAir {
+ public:
+  // Makes a scratch config home and satellite folder, CORVAN.INI for one
+  // satellite "PACSIM", the simulator with `store`, and the engine.
+  VirtualAir(AirConfig config, satsim::FileStore store);
+  ~VirtualAir();
+
+  // Starts the engine with the satellite's name, as `tavo PACSIM` would.
+  void start();
+  // Moves virtual time on by ms, carrying bytes both ways as they come.
+  void run(std::uint64_t ms);
+
+  const std::filesystem::path& satelliteDir() const { return m_sat; }
+  std::uint64_t bytesToEngine() const { return m_toEngine; }
+  std::uint64_t bytesToSatellite() const { return m_toSatellite; }
+
+  platform::VirtualTimers timers{kAirStart};
+  RecordingSink sink;
+  QuietHost host;
+  std::unique_ptr<satsim::Simulator> sim;
+  std::unique_ptr<engine::Engine> engine;
+  std::vector<std::string> simLog;
+
+ private:
+  class AirPort;
+  void deliver();
+
+  std::filesystem::path m_root, m_sat, m_oldCwd;
+  std::deque<std::uint8_t> m_toEngineQueue;
+  bool m_portOpen = false;
+  std::uint64_t m_toEngine = 0, m_toSatellite = 0;
+};
+
+}  // namespace corvan::harness
