@@ -5,6 +5,10 @@
 
 #include <cstdint>
 #include <string>
+
+namespace corvan::platform {
+class CommPort;
+}
 #include <string_view>
 
 namespace corvan::engine {
@@ -49,6 +53,11 @@ class EngineHost {
   virtual bool windowExists(std::string_view windowClass, std::string_view title) = 0;
   // Sends WM_CLOSE to the window of that class and title, when it exists.
   virtual void closeWindow(std::string_view windowClass, std::string_view title) = 0;
+
+  // The port to the TNC was opened, or is about to be closed: the program
+  // starts or stops its read notices and output pumping for it.
+  virtual void portOpened(platform::CommPort& port) { (void)port; }
+  virtual void portClosing(platform::CommPort& port) { (void)port; }
 
   // Opens engine dialog `dialogId` (4, 5, 6, 9, 31, 41, 48, 2 ...). The dialogs
   // come with their own modules; until then this does nothing.

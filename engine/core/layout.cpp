@@ -14,7 +14,7 @@ WindowLayout computeLayout(int X, int Y, int W, int H) {
 
   int y = 3;
   int lastBottom = -1;
-  for (auto& slot : l.slots) {
+  for (auto& slot : l.slotPanes) {
     if (y + H + 3 <= U) {
       slot = Rect{4, y, 4 + 25 * W, y + H};
       lastBottom = y + H;

@@ -19,7 +19,7 @@ struct WindowLayout {
   int charWidth = 0, lineHeight = 0;
   int bandHeight = 0;   // B = 4H + 15
   int upperHeight = 0;  // U after the slot panes were placed
-  std::array<Rect, 10> slots{};  // empty when the pane does not fit
+  std::array<Rect, 10> slotPanes{};  // empty when the pane does not fit
   Rect messageLog;      // empty when hidden
   Rect monitorLog;      // empty when hidden
   Rect queueText;       // broadcast-queue text (word-wrapped)

@@ -103,8 +103,7 @@ int openPort(Engine& engine) {
   const CommsSettings& c = engine.settings.comms;
   resetReceiver(engine);
   resetTransmitBuffer(engine);
-  serial.port.reset();
-  serial.leaving = false;
+  closePort(engine);
 
   platform::CommOpenResult opened;
   if (engine.openPort) opened = engine.openPort(portName(engine), queueSize(c.rxBuffer), queueSize(c.txBuffer));
@@ -128,6 +127,7 @@ int openPort(Engine& engine) {
     return 0;
   }
   serial.port = std::move(opened.port);
+  engine.host.portOpened(*serial.port);
   serial.port->flush(false);
   serial.port->flush(true);
   serial.notifyThreshold = static_cast<std::uint16_t>(c.rxBuffer - 512);
@@ -194,6 +194,7 @@ void closePort(Engine& engine) {
     // from its own buffer.
     for (int i = 0; i < 100 && serial.port->outputQueued() > 0; ++i)
       if (!serial.port->pump()) break;
+    engine.host.portClosing(*serial.port);
   }
   serial.port.reset();
   serial.receiveNotifications = false;

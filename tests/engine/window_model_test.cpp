@@ -61,11 +61,11 @@ TEST(Layout, PanesAndLogsFollowTheFontMetrics) {
   const WindowLayout l = computeLayout(800, 500, W, H);
   EXPECT_EQ(l.bandHeight, 4 * H + 15);
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(l.slots[i].left, 4);
-    EXPECT_EQ(l.slots[i].right, 4 + 25 * W);
-    EXPECT_EQ(l.slots[i].top, 3 + i * (H + 3));
+    EXPECT_EQ(l.slotPanes[i].left, 4);
+    EXPECT_EQ(l.slotPanes[i].right, 4 + 25 * W);
+    EXPECT_EQ(l.slotPanes[i].top, 3 + i * (H + 3));
   }
-  EXPECT_EQ(l.upperHeight, l.slots[9].bottom + 3);
+  EXPECT_EQ(l.upperHeight, l.slotPanes[9].bottom + 3);
   EXPECT_EQ(l.messageLog.left, 25 * W + 4);
   EXPECT_EQ(l.messageLog.right, 800);
   EXPECT_EQ(l.messageLog.bottom, l.upperHeight - 2);
@@ -95,10 +95,10 @@ TEST(Layout, SmallWindowsHideWhatDoesNotFit) {
   const int Y = 4 * H + 15 + 3 * (H + 3) + 3;
   const WindowLayout l = computeLayout(800, Y, W, H);
   int shown = 0;
-  for (const auto& s : l.slots) shown += s.empty() ? 0 : 1;
+  for (const auto& s : l.slotPanes) shown += s.empty() ? 0 : 1;
   EXPECT_EQ(shown, 3);
   EXPECT_TRUE(l.monitorLog.empty());
-  EXPECT_FALSE(l.slots[3].contains(5, l.slots[2].bottom + 5));
+  EXPECT_FALSE(l.slotPanes[3].contains(5, l.slotPanes[2].bottom + 5));
   // Too narrow for the message log.
   EXPECT_TRUE(computeLayout(25 * W, 500, W, H).messageLog.empty());
   EXPECT_FALSE(computeLayout(25 * W + 10, 500, W, H).messageLog.empty());

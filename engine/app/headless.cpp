@@ -1,0 +1,86 @@
+#include "core/engine.h"  // before Qt: some engine names are Qt keyword macros
+#include "app/headless.h"
+
+#include <QCoreApplication>
+
+#include <unistd.h>
+
+#include "app/runtime.h"
+#include "core/events.h"
+#include "core/log_ring.h"
+
+namespace corvan::engine::app {
+
+std::string ansiColour(Colour c) {
+  switch (c) {
+    case kBlack: return {};
+    case kRed: return "\x1b[31m";
+    case kDarkRed: return "\x1b[2;31m";
+    case kGreen: return "\x1b[32m";
+    case kBlue: return "\x1b[34m";
+    default:
+      return "\x1b[38;2;" + std::to_string(colourRed(c)) + ";" + std::to_string(colourGreen(c)) + ";" +
+             std::to_string(colourBlue(c)) + "m";
+  }
+}
+
+void HeadlessSink::log(Colour colour, std::string_view text) {
+  const std::string_view line = logLineText(text);
+  const std::string on = m_colour ? ansiColour(colour) : std::string();
+  std::fprintf(m_out, "%s%.*s%s\n", on.c_str(), static_cast<int>(line.size()), line.data(), on.empty() ? "" : "\x1b[0m");
+  std::fflush(m_out);
+}
+
+void HeadlessSink::monitor(std::string_view text) {
+  for (const auto& piece : splitMonitorText(text)) std::fprintf(m_out, "| %s\n", piece.c_str());
+  std::fflush(m_out);
+}
+
+void HeadlessHost::setTitle(std::string_view title) {
+  if (m_runtime) m_runtime->setTitle(std::string(title));
+}
+
+void HeadlessHost::postClose() {
+  if (m_runtime) m_runtime->postClose();
+}
+
+void HeadlessHost::destroyWindow() {
+  if (m_runtime) onDestroy(m_runtime->engine());
+  QCoreApplication::exit(0);
+}
+
+void HeadlessHost::messageBox(std::string_view caption, std::string_view text) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+               static_cast<int>(text.size()), text.data());
+}
+
+bool HeadlessHost::askOkCancel(std::string_view caption, std::string_view text) {
+  // Nobody to ask: the safe answer.
+  messageBox(caption, text);
+  return false;
+}
+
+void HeadlessHost::portOpened(platform::CommPort& port) {
+  if (m_runtime) m_runtime->attachPort(port);
+}
+
+void HeadlessHost::portClosing(platform::CommPort&) {
+  if (m_runtime) m_runtime->detachPort();
+}
+
+int runHeadless(const std::string& satellite) {
+  int argc = 1;
+  char name[] = "tavo";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  if (handOverToRunningInstance()) return 0;
+  HeadlessSink sink(stdout, ::isatty(STDOUT_FILENO) == 1);
+  HeadlessHost host;
+  EngineRuntime runtime(sink, host);
+  host.setRuntime(&runtime);
+  runtime.catchTerminationSignals();
+  runtime.start(satellite);
+  return app.exec();
+}
+
+}  // namespace corvan::engine::app

@@ -1,0 +1,57 @@
+// `tavo --headless [SATELLITE]`: the engine without a window. Message-log
+// lines go to standard output as their exact text (with ANSI colour on a
+// terminal), monitor lines with the prefix "| ".
+#pragma once
+
+#include "core/engine.h"  // before Qt: some engine names are Qt keyword macros
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/app_host.h"
+#include "core/sink.h"
+
+namespace corvan::engine::app {
+
+class EngineRuntime;
+
+class HeadlessSink final : public EngineSink {
+ public:
+  // colour: whether to add ANSI colour (stdout is a terminal).
+  HeadlessSink(std::FILE* out, bool colour) : m_out(out), m_colour(colour) {}
+  void log(Colour colour, std::string_view text) override;
+  void monitor(std::string_view text) override;
+  void status(StatusPane, std::string_view) override {}
+  void slotPane(int, std::string_view) override {}
+
+ private:
+  std::FILE* m_out;
+  bool m_colour;
+};
+
+// The ANSI sequence that starts a log colour ("" for black: the terminal's own).
+std::string ansiColour(Colour colour);
+
+class HeadlessHost final : public AppHost {
+ public:
+  void setRuntime(EngineRuntime* runtime) { m_runtime = runtime; }
+  void setTitle(std::string_view title) override;
+  void enableSessionMenus(bool) override {}
+  void checkMenuItem(int, bool) override {}
+  void postClose() override;
+  void destroyWindow() override;
+  void messageBox(std::string_view caption, std::string_view text) override;
+  bool askOkCancel(std::string_view caption, std::string_view text) override;
+  void beep(bool) override {}
+  void portOpened(platform::CommPort& port) override;
+  void portClosing(platform::CommPort& port) override;
+
+ private:
+  EngineRuntime* m_runtime = nullptr;
+};
+
+// Runs the headless engine until it closes; the exit code.
+int runHeadless(const std::string& satellite);
+
+}  // namespace corvan::engine::app

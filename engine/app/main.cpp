@@ -1,0 +1,3 @@
+#include "app/tavo.h"
+
+int main(int argc, char** argv) { return corvan::engine::app::runTavo(argc, argv); }

@@ -1,0 +1,128 @@
+#include "core/engine.h"  // before Qt: some engine names are Qt keyword macros
+#include "app/runtime.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <corvan/platform/comm.h>
+#include <corvan/platform/paths.h>
+#include <corvan/platform/profile.h>
+
+#include "core/events.h"
+
+namespace corvan::engine::app {
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char c = 1;
+  // Only async-signal-safe work here: the loop reads the pipe.
+  [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+}  // namespace
+
+bool handOverToRunningInstance() {
+  auto running = platform::findWindow(kWindowClass);
+  if (!running) return false;
+  platform::BusMessage m;
+  m.msg = kActivateMessage;
+  m.wParam = 1;
+  platform::postMessage(*running, m);
+  return true;
+}
+
+EngineRuntime::EngineRuntime(EngineSink& sink, EngineHost& host, QObject* parent)
+    : QObject(parent), m_timers(this) {
+  EngineWiring w{sink, host, m_timers, m_clock, platform::corvanIni(), platform::openComm};
+  m_engine = std::make_unique<Engine>(std::move(w));
+  m_timers.setCallback([this](int id) { onTimer(*m_engine, id); });
+}
+
+EngineRuntime::~EngineRuntime() {
+  m_notifier.reset();
+  if (m_signals) {
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+  }
+}
+
+void EngineRuntime::start(const std::string& commandLine) {
+  m_endpoint = std::make_unique<platform::BusEndpoint>(
+      kWindowClass, "TAVO", [this](const platform::BusMessage& m) { return onBusMessage(m); });
+  startEngine(*m_engine, commandLine);
+}
+
+void EngineRuntime::postClose() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        onClose(*m_engine);
+      },
+      Qt::QueuedConnection);
+}
+
+void EngineRuntime::setTitle(const std::string& title) {
+  if (m_endpoint) m_endpoint->setTitle(title);
+}
+
+void EngineRuntime::attachPort(platform::CommPort& port) {
+  m_notifier = std::make_unique<platform::CommNotifier>(port, 10);
+  connect(m_notifier.get(), &platform::CommNotifier::readable, this, [this] { onReceiveNotice(*m_engine); });
+  connect(m_notifier.get(), &platform::CommNotifier::deviceLost, this, [this] {
+    if (m_engine->serial.port)
+      m_engine->log(kRed, "The TNC port " + m_engine->serial.port->deviceName() + " has gone away.");
+  });
+}
+
+void EngineRuntime::detachPort() {
+  if (m_notifier) m_notifier->stop();
+  m_notifier.reset();
+}
+
+void EngineRuntime::catchTerminationSignals() {
+  if (g_signalPipe[0] < 0 && ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  m_signals = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+  connect(m_signals, &QSocketNotifier::activated, this, [this] {
+    char buf[16];
+    while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+    }
+    // One close; a second signal during the shut-down changes nothing.
+    if (!m_closePosted) {
+      m_closePosted = true;
+      postClose();
+    }
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+std::int32_t EngineRuntime::onBusMessage(const platform::BusMessage& m) {
+  switch (m.msg) {
+    case platform::WM_CLOSE:
+      postClose();
+      return 0;
+    case kActivateMessage:
+      emit activateRequested();
+      return 0;
+    case platform::WM_USER + 1014:  // the current satellite number
+      return m_engine->core.satellite;
+    default:
+      // The messages of the request table, directory entries and uploads
+      // (WM_USER + 1000 ...) are served by their modules as they arrive.
+      return 0;
+  }
+}
+
+}  // namespace corvan::engine::app
