@@ -24,7 +24,7 @@ using testing::FakeEngine;
 using testing::FakeHost;
 using testing::Sent;
 
-class BrowserTest : public ::testing::Test {
+class BrowserSession : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fixture::freshFolder("session");
@@ -63,7 +63,7 @@ class BrowserTest : public ::testing::Test {
   platform::VirtualTimers clock{1700000000u};
 };
 
-TEST_F(BrowserTest, LoadWithoutEngineOwnsTheTableFromTavoInf) {
+TEST_F(BrowserSession, LoadWithoutEngineOwnsTheTableFromTavoInf) {
   // TAVO.INF with one record for 0x200: PRIORITY, requested, changed.
   std::vector<std::uint8_t> inf(9000, 0);
   inf[0] = 0x00;
@@ -92,7 +92,7 @@ TEST_F(BrowserTest, LoadWithoutEngineOwnsTheTableFromTavoInf) {
   EXPECT_EQ(rec->timeStamp, 1700000000u);
 }
 
-TEST_F(BrowserTest, EngineTableIsUsedAndHandedBackWithoutWriting) {
+TEST_F(BrowserSession, EngineTableIsUsedAndHandedBackWithoutWriting) {
   const auto engineBlock = platform::globalAlloc(9000);
   ASSERT_NE(engineBlock, 0u);
   {
@@ -116,7 +116,7 @@ TEST_F(BrowserTest, EngineTableIsUsedAndHandedBackWithoutWriting) {
   platform::globalFree(engineBlock);
 }
 
-TEST_F(BrowserTest, SatelliteChangeHandsOverToTheEngineOfTheTableHeld) {
+TEST_F(BrowserSession, SatelliteChangeHandsOverToTheEngineOfTheTableHeld) {
   engine.runningFor = "AO-16";
   auto b = make();
   b->loadSatelliteDirectory(0);  // the engine answers 0: our own table
@@ -133,7 +133,7 @@ TEST_F(BrowserTest, SatelliteChangeHandsOverToTheEngineOfTheTableHeld) {
   EXPECT_TRUE(fs::exists(sat2 / "TAVO.INF"));
 }
 
-TEST_F(BrowserTest, MissingFolderAndMissingStore) {
+TEST_F(BrowserSession, MissingFolderAndMissingStore) {
   std::ofstream(ini, std::ios::app) << "[Satellite 3]\nName=NONE\nSatellite Directory=" << (root / "gone").string()
                                     << "\n";
   {
@@ -155,7 +155,7 @@ TEST_F(BrowserTest, MissingFolderAndMissingStore) {
                                                    "warning TAVO: There are no PFH files to load", "views off"}));
 }
 
-TEST_F(BrowserTest, StartWithACommandLine) {
+TEST_F(BrowserSession, StartWithACommandLine) {
   struct Case {
     std::string line;
     bool named;
@@ -174,7 +174,7 @@ TEST_F(BrowserTest, StartWithACommandLine) {
   }
 }
 
-TEST_F(BrowserTest, DiskMarksFromMessageFolderAndEmptyDirectoryChoosesAllFiles) {
+TEST_F(BrowserSession, DiskMarksFromMessageFolderAndEmptyDirectoryChoosesAllFiles) {
   fixture::writeBytes(sat1 / "msg" / "200.MSG", {});
   auto b = make();
   b->loadSatelliteDirectory(0);
@@ -198,7 +198,7 @@ shared::DirEntryBlock block(std::uint32_t number, std::string destination, std::
   return d;
 }
 
-TEST_F(BrowserTest, LiveEntriesByPayloadAndByBlock) {
+TEST_F(BrowserSession, LiveEntriesByPayloadAndByBlock) {
   auto b = make();
   b->loadSatelliteDirectory(0);
   const auto before = b->statistics().loaded;
@@ -240,7 +240,7 @@ TEST_F(BrowserTest, LiveEntriesByPayloadAndByBlock) {
   EXPECT_EQ(platform::globalSize(h), 0u);
 }
 
-TEST_F(BrowserTest, MessageFiledDeletedAndTableMessages) {
+TEST_F(BrowserSession, MessageFiledDeletedAndTableMessages) {
   auto b = make();
   b->loadSatelliteDirectory(0);
   b->directory().find(0x100)->percent = 40;
@@ -257,7 +257,7 @@ TEST_F(BrowserTest, MessageFiledDeletedAndTableMessages) {
   EXPECT_EQ(b->table().handle(), static_cast<platform::BlockHandle>(mine));
 }
 
-TEST_F(BrowserTest, ReleaseFromTheEngineTakesAPrivateCopy) {
+TEST_F(BrowserSession, ReleaseFromTheEngineTakesAPrivateCopy) {
   const auto engineBlock = platform::globalAlloc(9000);
   {
     auto lock = platform::globalLock(engineBlock);
@@ -277,7 +277,7 @@ TEST_F(BrowserTest, ReleaseFromTheEngineTakesAPrivateCopy) {
   EXPECT_EQ(shared::lookupStatusByte(*readWholeFile(sat1 / "TAVO.INF"), 0x200), 0x18);
 }
 
-TEST_F(BrowserTest, FileInformationTexts) {
+TEST_F(BrowserSession, FileInformationTexts) {
   FixtureEntry e;
   e.fileNumber = 0x500;
   e.destination = "G4KLX";

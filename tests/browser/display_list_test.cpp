@@ -23,7 +23,7 @@ ListCursor cursorAt(int count, int rows, Pos p) {
   return c;
 }
 
-TEST(ListCursor, Moves) {
+TEST(BrowserListCursor, Moves) {
   using Move = Redraw (ListCursor::*)();
   struct Case {
     const char* what;
@@ -64,7 +64,7 @@ TEST(ListCursor, Moves) {
   }
 }
 
-TEST(ListCursor, DragClickAndResize) {
+TEST(BrowserListCursor, DragClickAndResize) {
   struct Case {
     const char* what;
     int count;
@@ -91,7 +91,7 @@ TEST(ListCursor, DragClickAndResize) {
   }
 }
 
-TEST(ListCursor, HorizontalShiftStaysInRange) {
+TEST(BrowserListCursor, HorizontalShiftStaysInRange) {
   ListCursor c;
   c.setCount(3);
   c.setVisible(10, 60);
@@ -106,7 +106,7 @@ TEST(ListCursor, HorizontalShiftStaysInRange) {
   EXPECT_EQ(c.maxShift(), 0);
 }
 
-TEST(FixedViews, StatusTests) {
+TEST(BrowserFixedViews, StatusTests) {
   struct Case {
     std::uint8_t status;
     bool newest, changes, all, requested;
@@ -129,7 +129,7 @@ TEST(FixedViews, StatusTests) {
   EXPECT_EQ(fixedViewNamed("all files"), std::nullopt);
 }
 
-TEST(DisplayList, FillsInDirectoryOrderUpToTheCapacity) {
+TEST(BrowserDisplayList, FillsInDirectoryOrderUpToTheCapacity) {
   DirectoryList dir;
   for (std::uint32_t n = 1; n <= 1500; ++n) {
     DirectoryEntry e;

@@ -18,7 +18,7 @@ std::vector<std::string> names(const EquationViewsRead& r) {
   return v;
 }
 
-TEST(EquationViewsFile, WhichViewsAreAccepted) {
+TEST(BrowserEquationViewsFile, WhichViewsAreAccepted) {
   struct Case {
     const char* text;
     std::vector<std::string> views;
@@ -44,7 +44,7 @@ TEST(EquationViewsFile, WhichViewsAreAccepted) {
   for (const auto& c : cases) EXPECT_EQ(names(readEquationViews(c.text)), c.views) << c.text;
 }
 
-TEST(EquationViewsFile, LongNamesNoBracketsAndTheTwentySlots) {
+TEST(BrowserEquationViewsFile, LongNamesNoBracketsAndTheTwentySlots) {
   const std::string longName(45, 'n');
   const auto r = readEquationViews("[" + longName + "]{FILETYPE = 0 }");
   ASSERT_EQ(r.views.size(), 1u);
@@ -62,7 +62,7 @@ TEST(EquationViewsFile, LongNamesNoBracketsAndTheTwentySlots) {
   EXPECT_EQ(full.views.back().name, "V19");
 }
 
-class EquationFillTest : public ::testing::Test {
+class BrowserEquationFill : public ::testing::Test {
  protected:
   void SetUp() override {
     runtime = fixture::freshFolder("eqn");
@@ -110,7 +110,7 @@ class EquationFillTest : public ::testing::Test {
   DirectoryList dir;
 };
 
-TEST_F(EquationFillTest, Examples) {
+TEST_F(BrowserEquationFill, Examples) {
   struct Case {
     const char* text;
     std::vector<std::uint32_t> files;
@@ -130,7 +130,7 @@ TEST_F(EquationFillTest, Examples) {
   for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.files) << c.text;
 }
 
-TEST_F(EquationFillTest, FixedViewsUseTheTable) {
+TEST_F(BrowserEquationFill, FixedViewsUseTheTable) {
   DisplayList list;
   fillFixedView(FixedView::Changes, dir, table, list);
   EXPECT_EQ(list.count(), 3);

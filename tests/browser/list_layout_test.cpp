@@ -5,7 +5,7 @@
 namespace corvan::browser {
 namespace {
 
-TEST(ListGeometry, FromClientSizeAndFont) {
+TEST(BrowserListGeometry, FromClientSizeAndFont) {
   // 8 x 12 font in a 572 x 250 client area.
   const auto g = ListGeometry::compute(572, 250, 8, 12);
   EXPECT_EQ(g.top, 60);
@@ -24,7 +24,7 @@ TEST(ListGeometry, FromClientSizeAndFont) {
   EXPECT_EQ(g.rowAt(3, 70), 0);
 }
 
-TEST(LineText, Columns) {
+TEST(BrowserLineText, Columns) {
   DirectoryEntry e;
   e.fileNumber = 0x1A2B;
   e.destination = "G4KLXXXXX";
@@ -46,7 +46,7 @@ TEST(LineText, Columns) {
   EXPECT_EQ(fileNumberText(0x1A2B), "1A2B    ");
 }
 
-TEST(LineText, PercentColumnAndTitleFallback) {
+TEST(BrowserLineText, PercentColumnAndTitleFallback) {
   struct Case {
     std::uint8_t diskMark, percent;
     const char* shown;
@@ -64,7 +64,7 @@ TEST(LineText, PercentColumnAndTitleFallback) {
   EXPECT_EQ(lineText(e, 4)[0], 'g');
 }
 
-TEST(LineText, StatusLettersAndWords) {
+TEST(BrowserLineText, StatusLettersAndWords) {
   EXPECT_EQ(std::string("ENEDg321APM"),
             [] {
               std::string s;
@@ -76,7 +76,7 @@ TEST(LineText, StatusLettersAndWords) {
   EXPECT_EQ(statusWord(11), "");
 }
 
-TEST(LineColour, ForThisStationAndItsOwnSends) {
+TEST(BrowserLineColour, ForThisStationAndItsOwnSends) {
   struct Case {
     std::optional<std::string> destination, source;
     LineColour colour;
@@ -97,7 +97,7 @@ TEST(LineColour, ForThisStationAndItsOwnSends) {
   }
 }
 
-TEST(VisiblePart, ShiftAndWidth) {
+TEST(BrowserVisiblePart, ShiftAndWidth) {
   EXPECT_EQ(visiblePart("abcdef", 2, 3), "cde");
   EXPECT_EQ(visiblePart("abcdef", 4, 10), "ef");
   EXPECT_EQ(visiblePart("abcdef", 9, 3), "");

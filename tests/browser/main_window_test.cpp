@@ -23,14 +23,17 @@ namespace {
 namespace fs = std::filesystem;
 
 QApplication& app() {
+  // Window tests run without a display, whichever way ctest is started.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "cabinet_window_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication a(argc, argv);
-  return a;
+  // Never destroyed: Qt's own statics must outlive it at exit.
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
 }
 
-class MainWindowTest : public ::testing::Test {
+class CabinetWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     app();
@@ -98,7 +101,7 @@ class MainWindowTest : public ::testing::Test {
   std::vector<std::string> warnings;
 };
 
-TEST_F(MainWindowTest, ViewSelectorIsSortedAndEnabledByALoad) {
+TEST_F(CabinetWindow, ViewSelectorIsSortedAndEnabledByALoad) {
   std::ofstream(root / "CABINET.EQN") << "[Big]{FILESIZE > 20000 }\n[Mine]{STATUS = MINE }\n";
   open();
   auto* box = window->viewSelector();
@@ -123,14 +126,14 @@ TEST_F(MainWindowTest, ViewSelectorIsSortedAndEnabledByALoad) {
   for (int id : cmd::kStatusButtons) EXPECT_EQ(window->toolbar()->buttonState(id), 0) << id;
 }
 
-TEST_F(MainWindowTest, StrayBracketPutsNoBracketsInTheTitle) {
+TEST_F(CabinetWindow, StrayBracketPutsNoBracketsInTheTitle) {
   std::ofstream(root / "CABINET.EQN") << "[S]{ FILETYPE = 0 ) }";
   open();
   EXPECT_EQ(window->windowTitle(), "No brackets");
   EXPECT_TRUE(window->equationViews().empty());
 }
 
-TEST_F(MainWindowTest, KeysMoveTheSelection) {
+TEST_F(CabinetWindow, KeysMoveTheSelection) {
   open();
   window->start("AO-16");
   selectView("All files");
@@ -165,7 +168,7 @@ TEST_F(MainWindowTest, KeysMoveTheSelection) {
   EXPECT_EQ(window->horizontalBar()->value(), 1);
 }
 
-TEST_F(MainWindowTest, StatusKeysAndButtonsSetTheStatusAndMoveDown) {
+TEST_F(CabinetWindow, StatusKeysAndButtonsSetTheStatusAndMoveDown) {
   open();
   window->start("AO-16");
   selectView("All files");
@@ -207,7 +210,7 @@ TEST_F(MainWindowTest, StatusKeysAndButtonsSetTheStatusAndMoveDown) {
   EXPECT_EQ(window->shown().count(), 10);
 }
 
-TEST_F(MainWindowTest, StatusCommandsOnAnEmptyListDoNothing) {
+TEST_F(CabinetWindow, StatusCommandsOnAnEmptyListDoNothing) {
   open();
   window->start("AO-16");  // "Changes to the directory" is empty
   window->runCommand(cmd::kNever);
@@ -216,7 +219,7 @@ TEST_F(MainWindowTest, StatusCommandsOnAnEmptyListDoNothing) {
   EXPECT_TRUE(snap.status.empty());
 }
 
-TEST_F(MainWindowTest, MouseAndScrollBars) {
+TEST_F(CabinetWindow, MouseAndScrollBars) {
   open();
   window->start("AO-16");
   selectView("All files");
@@ -247,7 +250,7 @@ TEST_F(MainWindowTest, MouseAndScrollBars) {
   EXPECT_EQ(window->cursor().shift, std::min(g.visibleColumns - 9, h->maximum()));
 }
 
-TEST_F(MainWindowTest, MenuCarriesTheCommandIds) {
+TEST_F(CabinetWindow, MenuCarriesTheCommandIds) {
   open();
   struct Item {
     int id;
@@ -280,7 +283,7 @@ TEST_F(MainWindowTest, MenuCarriesTheCommandIds) {
   EXPECT_EQ(accel->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R));
 }
 
-TEST_F(MainWindowTest, LoadFailuresShowTheirMessages) {
+TEST_F(CabinetWindow, LoadFailuresShowTheirMessages) {
   fs::remove(sat / "TAVO0000.PFH");
   open();
   window->start("AO-16");
@@ -293,7 +296,7 @@ TEST_F(MainWindowTest, LoadFailuresShowTheirMessages) {
   EXPECT_FALSE(window->viewSelector()->isEnabled());
 }
 
-TEST_F(MainWindowTest, FontChoiceIsSavedAndChangesTheGeometry) {
+TEST_F(CabinetWindow, FontChoiceIsSavedAndChangesTheGeometry) {
   open();
   window->fontChooser = [](const QFont& f) {
     QFont g = f;
@@ -311,7 +314,7 @@ TEST_F(MainWindowTest, FontChoiceIsSavedAndChangesTheGeometry) {
   EXPECT_EQ(window->listFont().pixelSize(), 16);
 }
 
-TEST_F(MainWindowTest, PlacementIsWrittenAtTheEnd) {
+TEST_F(CabinetWindow, PlacementIsWrittenAtTheEnd) {
   open();
   window->start("AO-16");
   window->move(30, 40);
@@ -329,7 +332,7 @@ TEST_F(MainWindowTest, PlacementIsWrittenAtTheEnd) {
   EXPECT_TRUE(fs::exists(sat / "TAVO.INF"));
 }
 
-TEST(WindowPlacement, SavedRectangleMustFitTheScreen) {
+TEST(CabinetPlacement, SavedRectangleMustFitTheScreen) {
   struct Case {
     WindowPlacement w;
     bool fits;

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::FixtureEntry;
 
-class StoreLoaderTest : public ::testing::Test {
+class BrowserStoreLoader : public ::testing::Test {
  protected:
   void SetUp() override { dir = fixture::freshFolder("store"); }
   void TearDown() override { fs::remove_all(dir); }
@@ -42,7 +42,7 @@ class StoreLoaderTest : public ::testing::Test {
 
 // Each store file holds one entry numbered 100 + its file number, so the
 // loaded numbers tell which files were read.
-TEST_F(StoreLoaderTest, ReadsTheNewestFileAndMaximumPfhFilesOlderOnes) {
+TEST_F(BrowserStoreLoader, ReadsTheNewestFileAndMaximumPfhFilesOlderOnes) {
   struct Case {
     int files;
     int maxPfh;
@@ -66,7 +66,7 @@ TEST_F(StoreLoaderTest, ReadsTheNewestFileAndMaximumPfhFilesOlderOnes) {
   }
 }
 
-TEST_F(StoreLoaderTest, MissingNumbersAreSkippedAndNamesMatchWithoutCase) {
+TEST_F(BrowserStoreLoader, MissingNumbersAreSkippedAndNamesMatchWithoutCase) {
   storeFile(7, 107, 1);
   storeFile(5, 105, 1);
   fs::rename(dir / "TAVO0005.PFH", dir / "tavo0005.pfh");
@@ -75,13 +75,13 @@ TEST_F(StoreLoaderTest, MissingNumbersAreSkippedAndNamesMatchWithoutCase) {
   EXPECT_EQ(numbers(), (std::vector<std::uint32_t>{107, 105}));
 }
 
-TEST_F(StoreLoaderTest, NoStoreFiles) {
+TEST_F(BrowserStoreLoader, NoStoreFiles) {
   fixture::writeBytes(dir / "OTHER.PFH", {0xAA, 0x55});
   EXPECT_EQ(load(), StoreLoad::NoStoreFiles);
   EXPECT_TRUE(list.empty());
 }
 
-TEST_F(StoreLoaderTest, MaximumMessagesStopsInTheMiddleOfAFile) {
+TEST_F(BrowserStoreLoader, MaximumMessagesStopsInTheMiddleOfAFile) {
   storeFile(2, 1000, 200);
   storeFile(1, 2000, 200);
   storeFile(0, 3000, 200);
@@ -93,7 +93,7 @@ TEST_F(StoreLoaderTest, MaximumMessagesStopsInTheMiddleOfAFile) {
   EXPECT_EQ(list.find(3050), nullptr);
 }
 
-TEST_F(StoreLoaderTest, DuplicateKeepsTheEntryOfTheNewerFileAndStillCounts) {
+TEST_F(BrowserStoreLoader, DuplicateKeepsTheEntryOfTheNewerFileAndStillCounts) {
   FixtureEntry older, newer;
   older.fileNumber = newer.fileNumber = 0x42;
   older.title = "old";
@@ -106,7 +106,7 @@ TEST_F(StoreLoaderTest, DuplicateKeepsTheEntryOfTheNewerFileAndStillCounts) {
   EXPECT_EQ(stats.loaded, 2);
 }
 
-TEST(KeepRule, BbsMessagesForOtherStations) {
+TEST(BrowserKeepRule, BbsMessagesForOtherStations) {
   struct Case {
     bool loadBbs;
     std::optional<std::string> destination;
@@ -129,7 +129,7 @@ TEST(KeepRule, BbsMessagesForOtherStations) {
   }
 }
 
-TEST_F(StoreLoaderTest, BbsMessageNotKeptIsNotCounted) {
+TEST_F(BrowserStoreLoader, BbsMessageNotKeptIsNotCounted) {
   rules.callsign = "G4KLX";
   FixtureEntry other, mine, open;
   other.fileNumber = 1;
@@ -148,7 +148,7 @@ TEST_F(StoreLoaderTest, BbsMessageNotKeptIsNotCounted) {
   EXPECT_EQ(stats.bbs, 2);
 }
 
-TEST_F(StoreLoaderTest, RecordFieldsAndFileNames) {
+TEST_F(BrowserStoreLoader, RecordFieldsAndFileNames) {
   FixtureEntry a;
   a.fileNumber = 0xABCD;
   a.source = "g0abc";
@@ -191,7 +191,7 @@ TEST_F(StoreLoaderTest, RecordFieldsAndFileNames) {
   EXPECT_EQ(stats.pkzip, 1);
 }
 
-TEST(StoreRecord, NumbersUseOnlyTheirFirstFourBytes) {
+TEST(BrowserStoreRecord, NumbersUseOnlyTheirFirstFourBytes) {
   const std::vector<std::uint8_t> rec{0xAA, 0x55, 0x01, 0x00, 6, 0x78, 0x56, 0x34, 0x12, 0xFF, 0xFF, 0, 0, 0};
   std::size_t pos = 0;
   StoreRecord r;
@@ -201,7 +201,7 @@ TEST(StoreRecord, NumbersUseOnlyTheirFirstFourBytes) {
 }
 
 // A damaged record ends its file; older files are still read.
-TEST_F(StoreLoaderTest, DamagedRecordsEndTheirFile) {
+TEST_F(BrowserStoreLoader, DamagedRecordsEndTheirFile) {
   FixtureEntry e;
   struct Case {
     const char* what;
@@ -239,7 +239,7 @@ TEST_F(StoreLoaderTest, DamagedRecordsEndTheirFile) {
   }
 }
 
-TEST(HoleListPercent, Cases) {
+TEST(BrowserHoleListPercent, Cases) {
   auto hol = [](std::uint16_t count, std::vector<std::uint32_t> values) {
     std::vector<std::uint8_t> b{1, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)};
     for (auto v : values)
@@ -264,7 +264,7 @@ TEST(HoleListPercent, Cases) {
   for (const auto& c : cases) EXPECT_EQ(holeListPercent(c.bytes, c.size), c.percent) << c.what;
 }
 
-TEST_F(StoreLoaderTest, PercentagesAndDiskMarksByFileName) {
+TEST_F(BrowserStoreLoader, PercentagesAndDiskMarksByFileName) {
   FixtureEntry e;
   for (std::uint32_t n : {0x1Au, 0x2Bu, 0x3Cu}) {
     e.fileNumber = n;

@@ -9,11 +9,14 @@ namespace corvan::shared {
 namespace {
 
 QApplication& app() {
+  // Window tests run without a display, whichever way ctest is started.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "toolbar_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication a(argc, argv);
-  return a;
+  // Never destroyed: Qt's own statics must outlive it at exit.
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
 }
 
 QPixmap solid(QColor c) {
@@ -26,7 +29,7 @@ struct Clicks {
   std::vector<int> ids;
 };
 
-class ToolbarTest : public ::testing::Test {
+class ToolbarWidget : public ::testing::Test {
  protected:
   void SetUp() override {
     app();
@@ -71,7 +74,7 @@ class ToolbarTest : public ::testing::Test {
   Clicks clicks;
 };
 
-TEST_F(ToolbarTest, ButtonsAreNamedAndPlacedByTheirRecords) {
+TEST_F(ToolbarWidget, ButtonsAreNamedAndPlacedByTheirRecords) {
   EXPECT_EQ(bar->objectName(), "id92");
   auto* b = bar->findChild<ToolbarButton*>("id204");
   ASSERT_NE(b, nullptr);
@@ -80,7 +83,7 @@ TEST_F(ToolbarTest, ButtonsAreNamedAndPlacedByTheirRecords) {
   EXPECT_EQ(bar->buttonState(999), -1);
 }
 
-TEST_F(ToolbarTest, ClickCyclesAndPassesTheCommand) {
+TEST_F(ToolbarWidget, ClickCyclesAndPassesTheCommand) {
   struct Step {
     int id;
     int stateAfter;
@@ -95,7 +98,7 @@ TEST_F(ToolbarTest, ClickCyclesAndPassesTheCommand) {
   EXPECT_EQ(clicks.ids, (std::vector<int>{204, 204, 204, 105, 105, 300}));
 }
 
-TEST_F(ToolbarTest, PressedWhileHeldAndReleaseOutsideCancels) {
+TEST_F(ToolbarWidget, PressedWhileHeldAndReleaseOutsideCancels) {
   bar->setButtonState(204, 1);
   auto* b = bar->button(204);
   mouse(b, QEvent::MouseButtonPress, {5, 5});
@@ -112,7 +115,7 @@ TEST_F(ToolbarTest, PressedWhileHeldAndReleaseOutsideCancels) {
   EXPECT_TRUE(clicks.ids.empty());
 }
 
-TEST_F(ToolbarTest, DisabledButtonsAndOtherMouseButtonsDoNothing) {
+TEST_F(ToolbarWidget, DisabledButtonsAndOtherMouseButtonsDoNothing) {
   bar->setButtonState(105, -1);
   click(105);
   EXPECT_EQ(bar->buttonState(105), -1);
@@ -123,7 +126,7 @@ TEST_F(ToolbarTest, DisabledButtonsAndOtherMouseButtonsDoNothing) {
   EXPECT_TRUE(clicks.ids.empty());
 }
 
-TEST_F(ToolbarTest, SetStateChangesStateAndSavedState) {
+TEST_F(ToolbarWidget, SetStateChangesStateAndSavedState) {
   EXPECT_TRUE(bar->setButtonState(204, 1));
   EXPECT_EQ(bar->record(204)->savedState, 1);
   click(204);  // 1 -> 0
@@ -131,13 +134,13 @@ TEST_F(ToolbarTest, SetStateChangesStateAndSavedState) {
   EXPECT_FALSE(bar->setButtonState(999, 1));
 }
 
-TEST_F(ToolbarTest, ChildCommandsReachTheMainWindow) {
+TEST_F(ToolbarWidget, ChildCommandsReachTheMainWindow) {
   QWidget child(bar);
   bar->passCommand(93, 1, &child);
   EXPECT_EQ(clicks.ids, std::vector<int>{93});
 }
 
-TEST_F(ToolbarTest, PaintsGreyWithARaisedEdge) {
+TEST_F(ToolbarWidget, PaintsGreyWithARaisedEdge) {
   const QImage img = bar->grab().toImage();
   EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::black));
   EXPECT_EQ(img.pixelColor(1, 1), QColor(Qt::white));
