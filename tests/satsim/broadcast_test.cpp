@@ -77,13 +77,13 @@ TEST(SatsimBroadcast, DirectoryFragmentsJoinToValidHeadersWithTilingSpans) {
   }
   ASSERT_EQ(byUpload.size(), g.sim->store().size()) << "every file is listed";
   EXPECT_EQ(newest, std::set<std::uint32_t>{byUpload.rbegin()->second.number}) << "0x40 marks the newest only";
-  // The spans tile time: no gap, no overlap, from 0 up to the satellite's clock.
+  // The spans tile time: no gap, no overlap, from 0 up to the newest upload.
   std::uint32_t expectOld = 0;
   for (const auto& [upload, e] : byUpload) {
     EXPECT_EQ(e.tOld, expectOld);
     expectOld = e.tNew + 1;
   }
-  EXPECT_GE(byUpload.rbegin()->second.tNew, kStart);
+  EXPECT_EQ(byUpload.rbegin()->second.tNew, byUpload.rbegin()->first);
 }
 
 TEST(SatsimBroadcast, FilePiecesCoverEachFileExactly) {

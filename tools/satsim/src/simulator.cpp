@@ -153,13 +153,11 @@ std::uint32_t Simulator::tOld(std::size_t index) const {
 }
 
 // Each entry closes the span from just after the previous file's upload time
-// up to its own (the newest up to the satellite's clock), so the entries
-// together cover all time without overlap.
-std::uint32_t Simulator::tNew(std::size_t index) const {
-  const auto& files = m_store.files();
-  if (index + 1 < files.size()) return files[index].uploadTime;
-  return std::max(files[index].uploadTime, unixTime());
-}
+// up to its own, so the entries together cover all time up to the newest
+// upload without overlap. What lies beyond the newest stays open: a station
+// that has heard every entry keeps one hole, from the newest upload on, and
+// the newest entry's span never grows, so hearing it again adds nothing.
+std::uint32_t Simulator::tNew(std::size_t index) const { return m_store.files()[index].uploadTime; }
 
 void Simulator::handleRequest(const Ax25Frame& frame) {
   ++m_stats.requests;
