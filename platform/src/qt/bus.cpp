@@ -38,6 +38,7 @@
 #include <mutex>
 #include <thread>
 
+#include "../unix_socket.h"
 #include "bus_wire.h"
 
 namespace corvan::platform {
@@ -54,21 +55,6 @@ constexpr int kPostTimeoutMs = 2000;
 
 std::atomic<std::uint32_t> g_nextSeq{1};
 std::atomic<std::uint32_t> g_nextEndpoint{1};
-
-bool fillAddress(const std::string& path, sockaddr_un& addr) {
-  std::memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  if (path.size() + 1 > sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
-
-bool peerIsUs(int fd) {
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-  return cred.uid == ::getuid();
-}
 
 int msLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -133,32 +119,9 @@ std::optional<WindowRef> readId(const fs::path& idFile) {
 
 enum class Probe { Live, Dead, Unknown };
 
-// Connects without blocking. Returns the connected socket or -1; dead tells a
-// socket nobody listens on (or that is gone) from a busy one.
-int connectSocket(const std::string& path, bool* dead) {
-  if (dead) *dead = false;
-  sockaddr_un addr;
-  if (!fillAddress(path, addr)) return -1;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    int e = errno;
-    ::close(fd);
-    if (dead && (e == ECONNREFUSED || e == ENOENT || e == ENOTSOCK)) *dead = true;
-    errno = e;
-    return -1;
-  }
-  if (!peerIsUs(fd)) {
-    ::close(fd);
-    errno = EPERM;
-    return -1;
-  }
-  return fd;
-}
-
 Probe probe(const std::string& path) {
   bool dead = false;
-  int fd = connectSocket(path, &dead);
+  int fd = connectUnix(path, &dead);
   if (fd >= 0) {
     ::close(fd);
     return Probe::Live;
@@ -323,7 +286,7 @@ int connectServing(const std::string& path, Clock::time_point deadline) {
   if (!inRuntimeDir(path)) return -1;
   for (;;) {
     bool dead = false;
-    int fd = connectSocket(path, &dead);
+    int fd = connectUnix(path, &dead);
     if (fd >= 0) return fd;
     if (errno != EAGAIN) {
       if (dead) ::unlink(path.c_str());
@@ -347,18 +310,8 @@ bool BusEndpoint::Impl::open() {
                     static_cast<unsigned long long>(ts.tv_nsec),
                 static_cast<int>(::getpid()), g_nextEndpoint.fetch_add(1));
   base = (dir / name).string();
-  sockaddr_un addr;
-  if (!fillAddress(socketPath(), addr)) return false;
-  listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  listenFd = listenUnix(socketPath());
   if (listenFd < 0) return false;
-  ::unlink(socketPath().c_str());
-  if (::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listenFd, SOMAXCONN) != 0) {
-    ::close(listenFd);
-    listenFd = -1;
-    ::unlink(socketPath().c_str());
-    return false;
-  }
   if (!writeFileAtomic(idPath(), encodeId(windowClass, title))) {
     ::close(listenFd);
     listenFd = -1;
@@ -401,7 +354,7 @@ void BusEndpoint::Impl::acceptAll() {
   for (;;) {
     int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
-    if (!peerIsUs(fd) || connections.size() >= kMaxConnections) {
+    if (!peerIsSameUser(fd) || connections.size() >= kMaxConnections) {
       ::close(fd);
       continue;
     }
