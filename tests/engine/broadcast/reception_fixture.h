@@ -263,8 +263,10 @@ inline Bytes fileFrame(std::uint8_t flags, std::uint32_t fileNumber, std::uint8_
 }
 
 class ReceptionTest : public ::testing::Test {
- protected:
+ public:
   static constexpr std::uint32_t kNow = 1'000'000'000u;
+
+ protected:
 
   void SetUp() override { build(); }
 
