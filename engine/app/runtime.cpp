@@ -40,9 +40,18 @@ bool handOverToRunningInstance() {
 }
 
 EngineRuntime::EngineRuntime(EngineSink& sink, EngineHost& host, QObject* parent)
-    : QObject(parent), m_timers(this) {
-  EngineWiring w{sink, host, m_timers, m_clock, platform::corvanIni(), platform::openComm};
+    : QObject(parent), m_modules(makeEngineModules()), m_timers(this) {
+  EngineWiring w{sink,
+                 host,
+                 m_timers,
+                 m_clock,
+                 platform::corvanIni(),
+                 platform::openComm,
+                 m_modules->reception(),
+                 m_modules->requests(),
+                 m_modules->services()};
   m_engine = std::make_unique<Engine>(std::move(w));
+  m_modules->attach(*m_engine);
   m_timers.setCallback([this](int id) { onTimer(*m_engine, id); });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/engine.h"
+#include "app/modules.h"
 
 #include <QObject>
 
@@ -55,6 +56,7 @@ class EngineRuntime final : public QObject {
  private:
   std::int32_t onBusMessage(const platform::BusMessage& message);
 
+  std::unique_ptr<EngineModules> m_modules;
   platform::QtTimers m_timers;
   platform::SystemClock m_clock;
   std::unique_ptr<Engine> m_engine;
