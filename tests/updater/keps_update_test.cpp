@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,4 +141,24 @@ TEST_F(KepsUpdate, StoreThatCannotBeWrittenIsReported) {
   const auto r = updateStoreFromVerbose(kData / "verbose-week1.txt", m_dir / "gone" / "CORVAN.KEP", true);
   EXPECT_TRUE(r.kepsFileOpened);
   EXPECT_FALSE(r.storeWritten);
+}
+
+// Starting from new records over a store that is there would wipe the
+// tracking program's satellites: such a store is left as it is.
+TEST_F(KepsUpdate, StoreThatCannotBeReadIsLeftAlone) {
+  fs::create_directory(m_store);
+  auto r = updateStoreFromVerbose(kData / "verbose-week1.txt", m_store, true);
+  EXPECT_TRUE(r.kepsFileOpened);
+  EXPECT_TRUE(r.storeUnreadable);
+  EXPECT_FALSE(r.storeWritten);
+  EXPECT_TRUE(fs::is_directory(m_store));
+  fs::remove(m_store);
+
+  if (::geteuid() == 0) return;  // root reads any file
+  writeText(m_store, std::string(8300, 'k'));
+  ASSERT_EQ(::chmod(m_store.c_str(), 0), 0);
+  r = updateStoreFromVerbose(kData / "verbose-week1.txt", m_store, true);
+  EXPECT_TRUE(r.storeUnreadable);
+  ::chmod(m_store.c_str(), 0600);
+  EXPECT_EQ(readBytes(m_store), std::vector<std::uint8_t>(8300, 'k'));
 }

@@ -74,6 +74,14 @@ TEST_F(OrreryRun, UnwritableStoreIsNotReportedAsUpdated) {
             (std::vector<std::string>{"Keps store unable to be written|" + m_settings.storeFile.string() + "|!"}));
 }
 
+TEST_F(OrreryRun, UnreadableStoreIsNeitherRewrittenNorReportedAsUpdated) {
+  fs::create_directory(m_settings.storeFile);
+  runOrrery({(kData / "verbose-week1.txt").string(), KepsLayout::Verbose}, m_settings, m_host);
+  EXPECT_EQ(m_host.events,
+            (std::vector<std::string>{"Keps store unable to be read|" + m_settings.storeFile.string() + "|!"}));
+  EXPECT_TRUE(fs::is_directory(m_settings.storeFile));
+}
+
 TEST_F(OrreryRun, TwoLineLayoutDoesNothing) {
   std::ofstream(m_settings.storeFile) << "old";
   const auto r = runOrrery({(kData / "verbose-week1.txt").string(), KepsLayout::TwoLine}, m_settings, m_host);

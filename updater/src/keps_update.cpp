@@ -11,13 +11,19 @@ namespace corvan::updater {
 UpdateResult updateStoreFromVerbose(const std::filesystem::path& kepsFile,
                                     const std::filesystem::path& storeFile, bool append) {
   UpdateResult result;
-  shared::KepsStore store = shared::readKepsStoreFile(storeFile).value_or(shared::newKepsStore());
-
   std::error_code ec;
   if (std::filesystem::is_directory(kepsFile, ec)) return result;
   std::ifstream in(kepsFile, std::ios::binary);
   if (!in) return result;
   result.kepsFileOpened = true;
+
+  shared::KepsStore store = shared::newKepsStore();
+  if (auto stored = shared::readKepsStoreFile(storeFile)) {
+    store = *stored;
+  } else if (std::filesystem::symlink_status(storeFile, ec).type() != std::filesystem::file_type::not_found) {
+    result.storeUnreadable = true;
+    return result;
+  }
 
   VerboseKepsParser parser([&](const shared::KepsRecord& block) {
     switch (mergeKepsBlock(store, block, append)) {

@@ -16,6 +16,10 @@ OrreryRunResult runOrrery(const OrreryCommand& command, const OrrerySettings& se
     host.showNotice({"File unable to be opened", command.kepsFile, NoticeIcon::Exclamation});
     return result;
   }
+  if (result.update.storeUnreadable) {
+    host.showNotice({"Keps store unable to be read", settings.storeFile.string(), NoticeIcon::Exclamation});
+    return result;
+  }
   // A store that could not be written is said so, not reported as updated:
   // the operator would otherwise believe the elements current, and the
   // tracking program has nothing new to read.

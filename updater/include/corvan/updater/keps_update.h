@@ -15,13 +15,16 @@ struct MergeCounts {
 
 struct UpdateResult {
   bool kepsFileOpened = false;  // false: nothing was read or written
+  bool storeUnreadable = false; // the store is there but cannot be read: not rewritten
   bool storeWritten = false;    // false with an opened keps file: the update is lost
   MergeCounts counts;
 };
 
-// Reads storeFile (50 new records when it cannot be opened), merges every
-// block of kepsFile and rewrites the whole store, even when nothing changed.
-// When kepsFile cannot be opened the store is not touched.
+// Reads storeFile (50 new records when there is none), merges every block of
+// kepsFile and rewrites the whole store, even when nothing changed. When
+// kepsFile cannot be opened the store is not touched. A store that exists but
+// cannot be read is not touched either: rewriting it from new records would
+// wipe the tracking program's satellites.
 UpdateResult updateStoreFromVerbose(const std::filesystem::path& kepsFile,
                                     const std::filesystem::path& storeFile, bool append);
 

@@ -43,7 +43,9 @@ struct OrreryRunResult {
 // Layout "A": merges the keps file into the store, then tells the tracking
 // program and shows "Your keps file has been updated from the file %s."; when
 // the keps file cannot be opened, shows "File unable to be opened" with the
-// path as its caption and touches nothing; when the store cannot be written,
+// path as its caption and touches nothing; a store that is there but cannot
+// be read gives "Keps store unable to be read" (store path as caption) and is
+// left as it is; when the store cannot be written,
 // shows "Keps store unable to be written" with the store's path as its caption
 // and does not tell the tracking program. Layout "N": does nothing.
 OrreryRunResult runOrrery(const OrreryCommand& command, const OrrerySettings& settings, OrreryHost& host);
