@@ -246,6 +246,10 @@ std::optional<int> openSlot(Engine& engine, std::uint32_t fileNumber) {
     s.holes.assign(std::move(holes));
     // Bytes past the end of the .ACT (lost or cut short) cannot be held,
     // whatever the list says.
+    // A list cut short lost its tail, and a file of unknown size must end in
+    // an open hole: whatever the list does not cover there is missing.
+    if (saved->truncated || s.fileSize == 0)
+      s.holes.addMissing(s.holes.back().end, s.fileSize != 0 ? s.fileSize : kOpenEnd);
     if (actSize < kOpenEnd)
       s.holes.addMissing(static_cast<std::uint32_t>(actSize), std::max(s.fileSize, s.holes.back().end));
     s.bytesReceived = s.holes.heldBytes(s.fileSize);

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <corvan/shared/pfh_writer.h>
+
+#include "broadcast/file_reception.h"
+#include "broadcast/hole_files.h"
+#include "broadcast/request_table.h"
+#include "reception_fixture.h"
+
+namespace corvan::engine::test {
+namespace {
+
+namespace rs = shared::request_status;
+constexpr std::uint8_t kData = 0x02, kLastByte = 0x20, kLengthField = 0x01;
+
+// A whole broadcast file of `size` bytes with a proper header and checksums.
+Bytes makeFile(std::uint32_t fileNumber, std::uint32_t size) {
+  using shared::PfhItem;
+  std::vector<PfhItem> items{PfhItem::number(1, fileNumber, 4), PfhItem::paddedText(2, "TEST", 8),
+                             PfhItem::paddedText(3, "TXT", 3),  PfhItem::number(4, 0, 4),
+                             PfhItem::number(9, 0, 2),          PfhItem::number(10, 0, 2),
+                             PfhItem::number(11, 0, 2)};
+  Bytes body;
+  auto probe = shared::writePfhFile(items, body);
+  body.resize(size - probe->size());
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  return *shared::writePfhFile(items, body);
+}
+
+Bytes slice(const Bytes& b, std::size_t from, std::size_t n) {
+  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(from + n));
+}
+
+class FileReceptionTest : public ReceptionTest {
+ protected:
+  void SetUp() override {
+    ReceptionTest::SetUp();
+    open();
+  }
+  void frame(std::uint32_t f, std::uint32_t offset, const Bytes& data, std::uint8_t flags = kData,
+             std::uint8_t type = 0) {
+    fileFrameIn(fileFrame(flags, f, type, offset, data));
+  }
+  // Sends bytes [from, from + n) of file.
+  void part(std::uint32_t f, const Bytes& file, std::size_t from, std::size_t n, std::uint8_t flags = kData) {
+    frame(f, static_cast<std::uint32_t>(from), slice(file, from, n), flags);
+  }
+  const ReceptionSlot* slotOf(std::uint32_t f) const {
+    auto i = findSlot(*engine, f);
+    return i ? &engine->broadcast.files.slots[static_cast<std::size_t>(*i)] : nullptr;
+  }
+  std::vector<Hole> holesOf(std::uint32_t f) const {
+    const ReceptionSlot* s = slotOf(f);
+    return s ? s->holes.holes() : std::vector<Hole>{};
+  }
+  bool exists(std::string_view name) const { return std::filesystem::exists(dir.sat() / name); }
+};
+
+TEST_F(FileReceptionTest, HolesShrinkAsFramesArriveAndTheHeaderGivesTheSize) {
+  const Bytes file = makeFile(0x100, 900);
+  part(0x100, file, 0, 200);
+  EXPECT_TRUE(sink.logged("File 100 heard"));
+  EXPECT_EQ(holesOf(0x100), (std::vector<Hole>{{200, 900}}));
+  EXPECT_EQ(slotOf(0x100)->fileSize, 900u);
+  EXPECT_TRUE(slotOf(0x100)->sizeKnown);
+  EXPECT_EQ(sink.lastPane(0), "     100   1  22    900");
+
+  part(0x100, file, 400, 200);
+  EXPECT_EQ(holesOf(0x100), (std::vector<Hole>{{200, 400}, {600, 900}}));
+  part(0x100, file, 200, 200);
+  EXPECT_EQ(holesOf(0x100), (std::vector<Hole>{{600, 900}}));
+  part(0x100, file, 200, 200);  // held already: nothing changes
+  EXPECT_EQ(holesOf(0x100), (std::vector<Hole>{{600, 900}}));
+  EXPECT_EQ(slotOf(0x100)->bytesReceived, 600u);
+
+  part(0x100, file, 600, 300, kData | kLastByte);
+  EXPECT_EQ(slotOf(0x100), nullptr);
+  EXPECT_EQ(readFile(dir.sat() / "100.DL"), file);
+  EXPECT_FALSE(exists("100.HOL"));
+  EXPECT_FALSE(exists("100.ACT"));
+  EXPECT_TRUE(sink.logged("File 100 downloaded (checksums OK)"));
+  EXPECT_EQ(lookupRequest(*engine, 0x100)->status & rs::kCodeMask, rs::kDownloaded);
+  EXPECT_EQ(policy.downloaded, std::vector<std::uint32_t>{0x100});
+  EXPECT_EQ(sink.lastPane(0), "");
+  EXPECT_EQ(host.started, std::vector<std::string>{"POSTIE.EXE S~SAT F~100.DL"});
+
+  // A DOWNLOADED file is not taken again.
+  part(0x100, file, 0, 200);
+  EXPECT_EQ(slotOf(0x100), nullptr);
+}
+
+TEST_F(FileReceptionTest, WhichFilesAreTaken) {
+  struct Case {
+    const char* what;
+    std::optional<std::uint8_t> status;
+    bool grabAll, blockBbs;
+    std::uint8_t fileType;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"no record, Grab All", std::nullopt, true, false, 0, true},
+      {"no record, no Grab All", std::nullopt, false, false, 0, false},
+      {"GRAB, Grab All", rs::kGrab, true, false, 0, true},
+      {"GRAB, no Grab All", rs::kGrab, false, false, 0, false},
+      {"AUTO3 without Grab All", rs::kAuto3, false, false, 0, true},
+      {"NEVER", rs::kNever, true, false, 0, false},
+      {"ERROR", rs::kError, true, false, 0, false},
+      {"DOWNLOADED", rs::kDownloaded, true, false, 0, false},
+      {"BBS file blocked", rs::kMine, true, true, 2, false},
+      {"gateway file blocked", rs::kMine, true, true, 18, false},
+      {"other type not blocked", rs::kMine, true, true, 0, true},
+  };
+  std::uint32_t f = 0x200;
+  for (const Case& c : cases) {
+    ++f;
+    engine->settings.grabAll = c.grabAll;
+    engine->settings.blockBbsFiles = c.blockBbs;
+    if (c.status) SetRequestStatus(*engine, f, *c.status);
+    frame(f, 0, Bytes(100, 1), kData, c.fileType);
+    EXPECT_EQ(slotOf(f) != nullptr, c.taken) << c.what;
+    EXPECT_EQ(exists(format("%X.ACT", f)), c.taken) << c.what;
+  }
+  frame(0, 0, Bytes(10, 1));
+  EXPECT_EQ(slotOf(0), nullptr);
+}
+
+TEST_F(FileReceptionTest, EleventhFileEvictsTheSlotHeardLongestAgo) {
+  for (std::uint32_t f = 1; f <= 10; ++f) {
+    frame(f, 0, Bytes(100, static_cast<std::uint8_t>(f)));
+    timers.advance(1000);
+  }
+  frame(3, 100, Bytes(100, 3));  // heard again: 1 is now the oldest... and 2 after it
+  frame(11, 0, Bytes(100, 11));
+  EXPECT_EQ(slotOf(1), nullptr);
+  EXPECT_NE(slotOf(11), nullptr);
+  EXPECT_TRUE(sink.logged("Saving file 1"));
+  const auto hol = decodeFileHoles(readFile(dir.sat() / "1.HOL"));
+  ASSERT_TRUE(hol);
+  EXPECT_EQ(hol->holes, (std::vector<Hole>{{100, kOpenEnd}}));
+  EXPECT_EQ(readFile(dir.sat() / "1.ACT"), Bytes(100, 1));
+}
+
+TEST_F(FileReceptionTest, SavedFileResumesFromItsHoleList) {
+  const Bytes file = makeFile(0x300, 1000);
+  part(0x300, file, 0, 300);
+  part(0x300, file, 500, 200);
+  close();
+  const auto hol = decodeFileHoles(readFile(dir.sat() / "300.HOL"));
+  ASSERT_TRUE(hol);
+  EXPECT_TRUE(hol->sizeKnown);
+  EXPECT_EQ(hol->fileSize, 1000u);
+  EXPECT_EQ(hol->holes, (std::vector<Hole>{{300, 500}, {700, 1000}}));
+
+  build();
+  open();
+  part(0x300, file, 300, 100);
+  ASSERT_NE(slotOf(0x300), nullptr);
+  EXPECT_EQ(holesOf(0x300), (std::vector<Hole>{{400, 500}, {700, 1000}}));
+  EXPECT_EQ(slotOf(0x300)->bytesReceived, 600u);
+  part(0x300, file, 400, 100);
+  part(0x300, file, 700, 300);
+  EXPECT_EQ(readFile(dir.sat() / "300.DL"), file);
+}
+
+TEST_F(FileReceptionTest, HoleListNeverClaimsBytesTheActFileLacks) {
+  // A saved list says 0..600 is held, but the .ACT is gone or cut short.
+  writeFile(dir.sat() / "400.HOL", encodeFileHoles(true, 1000, std::vector<Hole>{{600, 1000}}));
+  writeFile(dir.sat() / "400.ACT", Bytes(250, 9));
+  frame(0x400, 900, Bytes(10, 1));
+  EXPECT_EQ(holesOf(0x400), (std::vector<Hole>{{250, 900}, {910, 1000}}));
+
+  writeFile(dir.sat() / "401.HOL", encodeFileHoles(false, 0, std::vector<Hole>{{600, kOpenEnd}}));
+  frame(0x401, 700, Bytes(10, 1));
+  EXPECT_EQ(holesOf(0x401), (std::vector<Hole>{{0, 700}, {710, kOpenEnd}}));
+}
+
+TEST_F(FileReceptionTest, DamagedOrShortHoleLists) {
+  // Short: the holes read are used, with a message; the lost tail is missing.
+  Bytes shortList = encodeFileHoles(false, 0, std::vector<Hole>{{100, 200}, {300, kOpenEnd}});
+  shortList.resize(shortList.size() - 4);
+  writeFile(dir.sat() / "500.HOL", shortList);
+  writeFile(dir.sat() / "500.ACT", Bytes(300, 0));
+  frame(0x500, 0, Bytes(10, 1));
+  EXPECT_TRUE(sink.logged("Error reading 500.HOL"));
+  EXPECT_EQ(holesOf(0x500), (std::vector<Hole>{{100, kOpenEnd}}));
+
+  // Out of order and overlapping: put in order, nothing claimed held that was missing.
+  writeFile(dir.sat() / "501.HOL",
+            encodeFileHoles(false, 0, std::vector<Hole>{{300, kOpenEnd}, {100, 200}, {150, 250}}));
+  writeFile(dir.sat() / "501.ACT", Bytes(300, 0));
+  frame(0x501, 0, Bytes(10, 1));
+  EXPECT_EQ(holesOf(0x501), (std::vector<Hole>{{100, 250}, {300, kOpenEnd}}));
+
+  // A count outside 1..512 is no list: the file starts afresh.
+  Bytes bad = encodeFileHoles(false, 0, std::vector<Hole>{{100, 200}});
+  bad[6] = 0x01;
+  bad[7] = 0x02;  // 513
+  writeFile(dir.sat() / "502.HOL", bad);
+  frame(0x502, 0, Bytes(10, 1));
+  EXPECT_EQ(holesOf(0x502), (std::vector<Hole>{{10, kOpenEnd}}));
+}
+
+TEST_F(FileReceptionTest, FrameFormsThatAreNotStored) {
+  frame(0x600, 0, Bytes(50, 1));
+  ASSERT_NE(slotOf(0x600), nullptr);
+  const auto before = holesOf(0x600);
+  frame(0x600, 100, Bytes(50, 1), 0);  // no data flag
+  frame(0x600, 2048001, Bytes(50, 1));  // beyond the largest offset
+  EXPECT_EQ(holesOf(0x600), before);
+
+  // With a length field the data is the counted part only.
+  Bytes withLength;
+  put16(withLength, 20 << 3);
+  withLength.insert(withLength.end(), 30, 7);
+  frame(0x600, 50, withLength, kData | kLengthField);
+  EXPECT_EQ(holesOf(0x600), (std::vector<Hole>{{70, kOpenEnd}}));
+  // A length field claiming more than the frame holds is refused.
+  Bytes lying;
+  put16(lying, 200 << 3);
+  lying.insert(lying.end(), 30, 7);
+  frame(0x600, 70, lying, kData | kLengthField);
+  EXPECT_EQ(holesOf(0x600), (std::vector<Hole>{{70, kOpenEnd}}));
+  EXPECT_EQ(sink.lastStatus(StatusPane::FileBytes).rfind("F:", 0), 0u);
+}
+
+TEST_F(FileReceptionTest, CompletionKeepsAnyDownloadAndTellsOfBadChecksums) {
+  Bytes file = makeFile(0x700, 400);
+  file[399] ^= 0xFF;  // the body no longer sums to its checksum
+  writeText(dir.sat() / "700.DL", "older download");
+  part(0x700, file, 0, 200);
+  part(0x700, file, 200, 200);
+  EXPECT_EQ(readFile(dir.sat() / "700.DL1"), file);
+  EXPECT_EQ(readFile(dir.sat() / "700.DL"), txt("older download"));
+  const LogLine* line = sink.find("File 700 downloaded (CHECKSUM ERROR)");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->colour, kRed);
+  EXPECT_EQ(host.started, std::vector<std::string>{"POSTIE.EXE S~SAT F~700.DL1"});
+
+  // Without a header the size comes only from the last-byte flag.
+  frame(0x701, 0, Bytes(100, 5));
+  frame(0x701, 100, Bytes(50, 5), kData | kLastByte);
+  EXPECT_TRUE(sink.logged("File 701 downloaded (no file header)"));
+  EXPECT_EQ(readFile(dir.sat() / "701.DL").size(), 150u);
+}
+
+TEST_F(FileReceptionTest, PostieStartsOnlyForFilesWithinTheThreshold) {
+  struct Case {
+    std::uint32_t size;
+    bool started;
+  };
+  const Case cases[] = {{1200, true}, {1500, true}, {1600, false}};
+  std::uint32_t f = 0x800;
+  for (const Case& c : cases) {
+    ++f;
+    host.started.clear();
+    const Bytes file = makeFile(f, c.size);
+    part(f, file, 0, 200);
+    part(f, file, 200, c.size - 200);
+    EXPECT_TRUE(exists(format("%X.DL", f)));
+    EXPECT_EQ(host.started.size(), c.started ? 1u : 0u) << c.size;
+  }
+}
+
+TEST_F(FileReceptionTest, ManyHolesAreSavedWithinTheFormatWithoutLosingMissingBytes) {
+  const std::uint32_t f = 0x900;
+  frame(f, 0, Bytes(100, 1));
+  // Every other 500-byte stretch: 1000 holes.
+  for (std::uint32_t i = 0; i < 1000; ++i) frame(f, 1000 + i * 1000, Bytes(500, 2));
+  const auto memory = holesOf(f);
+  ASSERT_GT(memory.size(), 1000u);
+  close();
+  const auto hol = decodeFileHoles(readFile(dir.sat() / "900.HOL"));
+  ASSERT_TRUE(hol);
+  EXPECT_EQ(hol->holes.size(), kMaxFileHoles);
+  HoleList saved(hol->holes);
+  for (const Hole& h : memory) EXPECT_NE(saved.firstOverlap(h.start, h.end), HoleList::npos);
+}
+
+}  // namespace
+}  // namespace corvan::engine::test
