@@ -11,6 +11,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,6 +224,21 @@ TEST_F(OrreryProgram, SecondInstanceEndsWithMinusOne) {
   EXPECT_EQ(o.exitCode, 255);  // -1 as the process exit status
   EXPECT_FALSE(fs::exists(m_store));
   EXPECT_EQ(kepsUpdatedCount(), 0);
+}
+
+// Started at the same moment as another, before either window is on the bus.
+TEST_F(OrreryProgram, SecondInstanceStartedAtTheSameTimeEndsWithMinusOne) {
+  fs::create_directories(m_dir / "run");
+  const int fd = ::open((m_dir / "run" / "orrery.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const Outcome blocked = run({fileArg("verbose-week1.txt") + " K~A"});
+  EXPECT_EQ(blocked.exitCode, 255);
+  EXPECT_FALSE(fs::exists(m_store));
+  ::close(fd);
+  const Outcome free = run({fileArg("verbose-week1.txt") + " K~A"});
+  EXPECT_EQ(free.exitCode, 0);
+  EXPECT_TRUE(fs::exists(m_store));
 }
 
 TEST_F(OrreryProgram, RunsWithoutADisplay) {

@@ -14,8 +14,12 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <corvan/platform/paths.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,6 +35,21 @@ bool haveDisplay() {
     if (v && *v) return true;
   }
   return false;
+}
+
+// Another updater runs when its window is on the bus. Two started at the same
+// moment would both miss the other's window and then merge into the same
+// store, one losing the other's update; a lock held for the life of the
+// process lets only one through. The kernel drops it when the process ends,
+// however it ends.
+bool anotherInstanceRuns() {
+  if (platform::findWindow(kOrreryClass)) return true;
+  const auto dir = platform::runtimeDir();
+  if (dir.empty()) return false;
+  static int lockFd = -1;
+  if (lockFd < 0) lockFd = ::open((dir / "orrery.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd < 0) return false;
+  return ::flock(lockFd, LOCK_EX | LOCK_NB) != 0;
 }
 
 // SIGTERM and SIGINT end the program as a close does: the signal is turned
@@ -66,14 +85,14 @@ int orreryMain(int argc, char** argv) {
 
   if (!haveDisplay()) {
     QCoreApplication app(argc, argv);
-    if (platform::findWindow(kOrreryClass)) return -1;
+    if (anotherInstanceRuns()) return -1;
     HeadlessHost host;
     runOrrery(*command, loadOrrerySettings(platform::corvanIni()), host);
     return 0;
   }
 
   QApplication app(argc, argv);
-  if (platform::findWindow(kOrreryClass)) return -1;
+  if (anotherInstanceRuns()) return -1;
   OrreryWindow window(*command, loadOrrerySettings(platform::corvanIni()), showNoticeBox);
   closeOnSignals(&window, [&window] { window.close(); });
   window.showMinimized();
