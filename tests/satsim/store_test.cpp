@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <corvan/satsim/describe.h>
 #include <corvan/satsim/file_store.h>
 #include <corvan/satsim/samples.h>
 #include <corvan/shared/pfh.h>
@@ -70,4 +71,31 @@ TEST(SatsimStore, FolderLoadSkipsWhatIsNotAPacsatFile) {
   EXPECT_EQ(store.files().back().uploadTime, 1700003600u);
   EXPECT_EQ(store.files().front().uploadTime, 1700003600u - 3 * 300);
   std::filesystem::remove_all(dir);
+}
+
+TEST(SatsimStore, DescriptionsOfFilesAndDirectoryStores) {
+  satsim::FileStore store;
+  for (const auto& f : satsim::sampleFiles("N0DEMO", 1700000000, {})) store.add(f.bytes, 1700000000, "");
+  const auto& hello = store.files()[1];
+  Bytes directory;
+  for (const auto& f : store.files()) directory.insert(directory.end(), f.header().begin(), f.header().end());
+  Bytes damaged = hello.bytes;
+  damaged.back() ^= 0x01;
+
+  struct Case {
+    const char* what;
+    Bytes data;
+    std::size_t lines;
+    bool flagged;
+  };
+  for (const auto& c : {Case{"whole file", hello.bytes, 1, false}, Case{"directory store", directory, 4, false},
+                        Case{"damaged body", damaged, 1, true}, Case{"not a PACSAT file", Bytes{'h', 'i'}, 0, false}}) {
+    const auto lines = satsim::describePfhData(c.data);
+    ASSERT_EQ(lines.size(), c.lines) << c.what;
+    for (const auto& l : lines) EXPECT_EQ(l.find("checksum wrong") != std::string::npos, c.flagged) << c.what;
+  }
+  const auto one = satsim::describePfhData(hello.bytes)[0];
+  EXPECT_NE(one.find("HELLO.TXT"), std::string::npos);
+  EXPECT_NE(one.find("PACSIM -> N0DEMO"), std::string::npos);
+  EXPECT_EQ(one.substr(0, 8), "     101");
 }

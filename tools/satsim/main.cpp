@@ -1,9 +1,12 @@
 // satsim: a PACSAT satellite that speaks KISS, for demos and tests.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include <corvan/satsim/describe.h>
 #include <corvan/satsim/options.h>
 #include <corvan/satsim/runner.h>
 #include <corvan/satsim/samples.h>
@@ -20,6 +23,20 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::fputs(usageText(), stdout);
     return 0;
+  }
+  if (!options->describe.empty()) {
+    int status = 0;
+    for (const auto& path : options->describe) {
+      std::ifstream in(path, std::ios::binary);
+      const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+      const auto lines = describePfhData(bytes);
+      if (lines.empty()) {
+        std::printf("%s: not a PACSAT file\n", path.c_str());
+        status = 1;
+      }
+      for (const auto& l : lines) std::printf("%s\n", l.c_str());
+    }
+    return status;
   }
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
   if (!options->makeSamplesDir.empty()) {

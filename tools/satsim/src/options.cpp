@@ -25,6 +25,7 @@ const char* usageText() {
          "              [--bcast CALL] [--bbs CALL] [--loss RATE] [--seed N] [--speed BPS]\n"
          "              [--time-factor F] [--duration SECONDS] [--no-idle-files] [--bbs-shut]\n"
          "              [--verbose]\n"
+         "       satsim --describe FILE...   one line per PACSAT file or directory entry\n"
          "  --pty             serve KISS on a new pty; prints \"PTY <slave path>\"\n"
          "  --tcp PORT        serve KISS over TCP on 127.0.0.1:PORT; prints \"TCP 127.0.0.1:PORT\"\n"
          "  --files DIR       serve the PACSAT files of DIR (each must begin with a PFH)\n"
@@ -56,10 +57,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     };
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--describe") {
+      // Every argument after it is a file.
+      o.describe.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      if (o.describe.empty()) return fail("--describe needs files");
+      break;
     } else if (a == "--pty") {
       o.transport = Transport::Pty;
     } else if (a == "--verbose") {
       o.verbose = true;
+      o.sim.logFrames = true;
     } else if (a == "--no-idle-files") {
       o.sim.idleFiles = false;
     } else if (a == "--bbs-shut") {

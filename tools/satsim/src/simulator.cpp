@@ -99,7 +99,9 @@ void Simulator::receive(std::span<const std::uint8_t> kissBytes, std::uint64_t n
 void Simulator::handleFrame(std::span<const std::uint8_t> bytes) {
   auto frame = parseAx25Frame(bytes);
   if (!frame) return;
-  if (lost()) {
+  const bool isLost = lost();
+  logFrame("<", bytes, isLost);
+  if (isLost) {
     ++m_stats.uplinkLost;
     return;
   }
@@ -271,10 +273,26 @@ void Simulator::advance(std::uint64_t target) {
   m_now = std::max(m_now, target);
 }
 
+void Simulator::logFrame(const char* direction, std::span<const std::uint8_t> bytes, bool isLost) {
+  if (!m_config.logFrames) return;
+  auto f = parseAx25Frame(bytes);
+  if (!f) {
+    m_log(std::string(direction) + " unreadable frame of " + std::to_string(bytes.size()) + " bytes");
+    return;
+  }
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%s %s to %s ctl 0x%02X%s%s %zu bytes%s", direction,
+                shared::addressText(f->source).c_str(), shared::addressText(f->destination).c_str(), f->control,
+                f->pid ? " PID 0x" : "", f->pid ? hex(*f->pid).c_str() : "", f->info.size(), isLost ? " (lost)" : "");
+  m_log(buf);
+}
+
 void Simulator::emit(const std::vector<std::uint8_t>& frame) {
   ++m_stats.framesSent;
   m_txFreeAt = std::max(m_txFreeAt, m_now) + airtimeMs(frame.size());
-  if (lost()) {
+  const bool isLost = lost();
+  logFrame(">", frame, isLost);
+  if (isLost) {
     ++m_stats.framesLost;
     return;
   }

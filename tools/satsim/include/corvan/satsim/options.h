@@ -22,6 +22,7 @@ struct Options {
   double durationSeconds = 0;  // real seconds to run, 0 = until a signal
   bool verbose = false;        // log every frame sent and heard
   bool help = false;
+  std::vector<std::string> describe;  // files to describe, then exit
   SimConfig sim;
 };
 

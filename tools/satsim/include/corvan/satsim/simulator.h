@@ -48,6 +48,7 @@ struct SimConfig {
   std::uint32_t bbstatMs = 6000;       // BBSTAT and STATUS period
   std::uint32_t tlmMs = 15000;         // telemetry period
   std::uint32_t kepsMs = 60000;        // KEPSET period
+  bool logFrames = false;              // a log line for every frame sent and heard
   LinkConfig link;
   Elements elements;                   // epoch 0: the satellite clock at start
 };
@@ -122,6 +123,7 @@ class Simulator {
   bool jobFrame(Job& job, std::vector<std::uint8_t>& frame);
   bool lost();
   void emit(const std::vector<std::uint8_t>& frame);
+  void logFrame(const char* direction, std::span<const std::uint8_t> frame, bool lost);
   std::uint32_t tOld(std::size_t index) const;
   std::uint32_t tNew(std::size_t index) const;
 
