@@ -22,6 +22,7 @@
 #include "core/hooks.h"
 #include "core/host.h"
 #include "core/sink.h"
+#include "requests/state.h"
 
 namespace corvan::engine {
 
@@ -136,6 +137,7 @@ struct Engine {
   KissState kiss;
   Ax25State ax25;
   BroadcastState broadcast;
+  RequestsState requestState;
 
   // Seconds since 1970 as the engine's clocks keep them.
   std::uint32_t now() const { return clock.unixTime(); }

@@ -1,0 +1,118 @@
+// The requests module's part of the Engine record: the connected-mode link's
+// control block, the automatic fill policy and the FTL0 uploader. Everything
+// here is reset by the module's own functions; the record only holds it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <corvan/shared/ax25_address.h>
+
+#include "broadcast/state.h"
+
+namespace corvan::engine {
+
+class UploadStatusView;
+
+// One of the link's window timers (101, 102, 103). `running` mirrors what
+// was last asked of the timers, so the state machine can ask "is T1 running".
+struct LinkTimer {
+  std::uint32_t periodMs = 0;
+  int id = 0;
+  bool running = false;
+};
+
+// The states of the link.
+namespace link_state {
+inline constexpr int kDisconnected = 0;
+inline constexpr int kAwaitingConnection = 1;  // SABM sent
+inline constexpr int kAwaitingRelease = 2;     // DISC sent
+inline constexpr int kConnected = 3;
+inline constexpr int kTimerRecovery = 4;
+}  // namespace link_state
+
+// The link control block (one for the whole engine).
+struct LinkState {
+  // I-frame payloads (PID first) waiting to be sent or acknowledged, oldest
+  // first. The first `outstanding` of them have been sent.
+  std::deque<std::vector<std::uint8_t>> queue;
+  shared::Ax25Address destination;  // the BBS callsign
+  shared::Ax25Address source;       // the station callsign
+  bool rejectSent = false;
+  bool remoteBusy = false;
+  bool ackPending = false;
+  std::uint8_t vs = 0;  // V(S), 0..7
+  std::uint8_t vr = 0;  // V(R), 0..7
+  std::uint16_t outstanding = 0;
+  std::uint16_t maxFrame = 3;  // window k, 1..7
+  std::uint16_t retryCount = 0;
+  std::uint16_t n2 = 7;  // 0 = never give up
+  int state = link_state::kDisconnected;
+  LinkTimer t1{4000, 101, false};
+  LinkTimer t2{500, 102, false};
+  LinkTimer t3{10000, 103, false};
+};
+
+// The automatic fill policy.
+struct FillState {
+  std::uint32_t target = 0;        // file being filled, 0 = none
+  bool directoryLock = false;
+  bool tail = false;               // the end-of-queue action was taken
+  int queueFileCount = 0;          // file requests in the last queue list, 0..18
+  std::uint32_t maxRequestBytes = 0xFFFFFFFFu;
+  bool force = false;              // set by message 2036
+  // Files known to be addressed to this station (for the receipt acknowledgement).
+  std::set<std::uint32_t> mine;
+};
+
+// FTL0 states.
+namespace ftl0_state {
+inline constexpr int kCommandSent = 1;
+inline constexpr int kAwaitingLogin = 2;
+inline constexpr int kSendingData = 4;
+inline constexpr int kAwaitingVerdict = 5;
+}  // namespace ftl0_state
+
+// The FTL0 upload client.
+struct UploadState {
+  int ftl0 = ftl0_state::kAwaitingLogin;
+  bool inProgress = false;
+  std::string fileName;          // upper case, in the satellite directory
+  std::uint32_t fileNumber = 0;  // 0 for a new file
+  std::uint32_t length = 0;
+  UniqueFile file;               // open while data is sent
+  std::uint32_t position = 0;    // next byte to send
+  std::uint32_t bytesToUpload = 0;
+  std::uint32_t bytesSent = 0;   // this file, since GO
+  std::uint32_t startTime = 0;   // of the GO answer
+  std::uint16_t attemptCounter = 0;
+  // Files that could not be read this session: not offered again until the
+  // next satellite selection.
+  std::set<std::string> unreadable;
+  UploadStatusView* view = nullptr;  // the Upload Status window, when the program has one
+};
+
+// rand() as the station always had it: a seedable linear congruential
+// generator giving 0..32767, so tests can fix the request choices.
+struct RandomSource {
+  std::uint32_t seed = 1;
+  bool seeded = false;  // a test or an earlier session chose the seed
+  int next() {
+    seed = seed * 214013u + 2531011u;
+    return static_cast<int>((seed >> 16) & 0x7FFF);
+  }
+  // r x k / 32768: 0..k-1.
+  int below(int k) { return static_cast<int>(static_cast<long>(next()) * k / 32768); }
+};
+
+struct RequestsState {
+  LinkState link;
+  FillState fill;
+  UploadState upload;
+  RandomSource random;
+};
+
+}  // namespace corvan::engine
