@@ -13,7 +13,7 @@ std::uint64_t steadyMs() {
 }
 }  // namespace
 
-ThreadTickSource::ThreadTickSource() : m_thread([this] { run(); }) {}
+ThreadTickSource::ThreadTickSource() = default;
 
 ThreadTickSource::~ThreadTickSource() {
   {
@@ -26,7 +26,7 @@ ThreadTickSource::~ThreadTickSource() {
 
 void ThreadTickSource::setCallback(Callback cb) {
   std::unique_lock lock(m_mutex);
-  if (std::this_thread::get_id() != m_workerId) m_idle.wait(lock, [this] { return !m_dispatching; });
+  if (std::this_thread::get_id() != m_thread.get_id()) m_idle.wait(lock, [this] { return !m_dispatching; });
   m_callback = std::move(cb);
 }
 
@@ -36,6 +36,9 @@ std::uint32_t ThreadTickSource::start(std::uint32_t periodMs, bool periodic, std
   std::uint32_t id = m_nextId++;
   if (m_nextId == 0) m_nextId = 1;
   m_timers[id] = Timer{periodMs, periodic, user, steadyMs() + periodMs};
+  // The thread starts with the first timer, so a library that is only
+  // loaded and asked about itself runs none.
+  if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
   m_wake.notify_all();
   return id;
 }
@@ -49,7 +52,6 @@ std::uint64_t ThreadTickSource::nowMs() const { return steadyMs(); }
 
 void ThreadTickSource::run() {
   std::unique_lock lock(m_mutex);
-  m_workerId = std::this_thread::get_id();
   while (!m_stop) {
     auto next = std::min_element(m_timers.begin(), m_timers.end(), [](const auto& a, const auto& b) {
       return a.second.due < b.second.due;

@@ -60,8 +60,7 @@ class ThreadTickSource final : public TickSource {
   Callback m_callback;
   bool m_dispatching = false;
   bool m_stop = false;
-  std::thread::id m_workerId;
-  std::thread m_thread;  // last: starts after everything above is built
+  std::thread m_thread;  // started by the first start()
 };
 
 class VirtualTickSource final : public TickSource {
