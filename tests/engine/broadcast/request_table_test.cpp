@@ -146,7 +146,6 @@ TEST_F(RequestTableTest, ProgramMessages) {
   EXPECT_FALSE(handleProgramMessage(*engine, msg::kNewDirEntry, 0, 0));  // not the engine's
 
   // The flush request puts the store's appended bytes on disk.
-  processNewEntry(*engine, directoryHeader({}));  // nothing appended by this alone
   dirFrame(directoryFrame(0x20, 0x100, 0, kNow - 100, kNow - 50, directoryHeader({})));
   EXPECT_EQ(message(msg::kFlushDirectory), 0);
   EXPECT_EQ(readFile(dir.sat() / "TAVO0000.PFH"), directoryHeader({}));
