@@ -39,7 +39,7 @@
 #include <thread>
 
 #include "../unix_socket.h"
-#include "bus_wire.h"
+#include "../bus_wire.h"
 
 namespace corvan::platform {
 namespace fs = std::filesystem;

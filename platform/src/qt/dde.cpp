@@ -15,7 +15,7 @@
 
 #include "../text_util.h"
 #include "../unix_socket.h"
-#include "dde_wire.h"
+#include "../dde_wire.h"
 
 namespace corvan::platform::dde {
 namespace fs = std::filesystem;

@@ -1,0 +1,24 @@
+// Any bytes on a bus connection: frames are taken or refused, never read out
+// of bounds, and every frame taken encodes back to the bytes it came from.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "bus_wire.h"
+
+using namespace corvan::platform::detail;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::uint8_t> buffer(data, data + size);
+  for (;;) {
+    const std::size_t before = buffer.size();
+    std::vector<std::uint8_t> copy = buffer;
+    Frame f;
+    TakeResult r = takeFrame(buffer, f);
+    if (r != TakeResult::Frame) break;
+    std::vector<std::uint8_t> again = encodeFrame(f);
+    const std::size_t used = before - buffer.size();
+    if (again.size() != used || !std::equal(again.begin(), again.end(), copy.begin())) std::abort();
+  }
+  return 0;
+}
