@@ -8,7 +8,8 @@
 // It prints one line per event ("ready", "flush", "release", "copied",
 // "handle <h>") and takes commands on stdin: "status <n>" prints the status
 // byte of file n, "post <n> <destination> <type>" posts a new directory
-// entry to the browser, "quit" ends.
+// entry to the browser, "info <n>" asks for the File Information texts of
+// file n (printed as "info 77 <id>=<text> ..."), "quit" ends.
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -60,6 +61,20 @@ int main(int argc, char** argv) {
         say("copied");
         return 0;
       }
+      case msg::kFileInformation: {
+        // The browser's answer: per text a 16-bit control id, a length, the bytes.
+        std::string out = "info " + std::to_string(m.wParam);
+        for (std::size_t i = 0; i + 3 <= m.payload.size();) {
+          const int id = m.payload[i] | (m.payload[i + 1] << 8);
+          const std::size_t n = m.payload[i + 2];
+          if (i + 3 + n > m.payload.size()) break;
+          out += " " + std::to_string(id) + "=" +
+                 std::string(reinterpret_cast<const char*>(m.payload.data() + i + 3), n);
+          i += 3 + n;
+        }
+        say(out);
+        return 0;
+      }
       default: return 0;
     }
   });
@@ -89,6 +104,16 @@ int main(int argc, char** argv) {
       in >> std::hex >> n;
       auto lock = platform::globalLock(table);
       say("status " + std::to_string(lock ? shared::lookupStatusByte(lock->bytes(), n) : -1));
+    } else if (command == "info") {
+      platform::BusMessage m;
+      m.msg = msg::kFileInformation;
+      m.wParam = 77;
+      std::uint32_t n = 0;
+      in >> std::hex >> n;
+      m.lParam = static_cast<std::int32_t>(n);
+      const auto browser = platform::findWindow("Cabinet", "Cabinet [AO-16]");
+      const auto answer = browser ? platform::sendMessage(*browser, m) : 0;
+      if (answer == 0) say("no info");
     } else if (command == "post") {
       shared::DirEntryBlock e;
       int type = 0;

@@ -101,6 +101,9 @@ TEST_F(CabinetHandover, EngineFirstSharesItsTableAndKeepsIt) {
   ASSERT_NE(window->browser().directory().find(0x300), nullptr);
   EXPECT_EQ(window->browser().directory().find(0x300)->title, "Live entry");
 
+  EXPECT_EQ(ask("info 300"), "info 77 120=G4KLX 121=G0ABC 122=Live entry 101=0 123=  2 Multiple BBS Messages");
+  EXPECT_EQ(ask("info 999"), "no info");
+
   window->close();
   EXPECT_EQ(line(), "release");
   EXPECT_FALSE(fs::exists(sat / "TAVO.INF"));  // the engine's table: the engine saves it
