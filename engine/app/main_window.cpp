@@ -162,6 +162,7 @@ void MainWindow::applyPlacement() {
   }
   move(x, y);
   resize(cx, cy);
+  m_frameSize = QSize(cx, cy);
 }
 
 void MainWindow::savePlacement() {
@@ -184,10 +185,14 @@ void MainWindow::start(const std::string& commandLine) {
   m_view->setOwnCallsign(platform::corvanIni().getString("Station", "Callsign", "", 10));
   m_runtime->catchTerminationSignals();
   m_runtime->start(commandLine);
-  if (m_reopenMaximised)
+  if (m_reopenMaximised) {
     showMaximized();
-  else
+  } else {
     show();
+    // The stored size includes the frame, which is known once shown.
+    if (m_frameSize.isValid())
+      resize(m_frameSize - (frameGeometry().size() - geometry().size()));
+  }
 }
 
 void MainWindow::log(Colour colour, std::string_view text) { m_view->addLogLine(colour, text); }

@@ -68,6 +68,7 @@ class MainWindow final : public QMainWindow, public EngineSink, public AppHost {
   std::map<int, QAction*> m_actions;
   bool m_destroying = false;
   bool m_reopenMaximised = false;
+  QSize m_frameSize;  // stored placement, frame included (invalid: default)
 };
 
 }  // namespace corvan::engine::app

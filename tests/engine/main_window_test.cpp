@@ -1,0 +1,136 @@
+// The main window offscreen: menu ids and grayed items, title, logs, the
+// placement keys, the single instance and the close through the engine.
+#include "core/engine.h"  // before Qt: some engine names are Qt keyword macros
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <corvan/platform/profile.h>
+
+#include "app/main_window.h"
+#include "app/runtime.h"
+#include "core/command_ids.h"
+
+namespace corvan::engine::app {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "tavo";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+    std::string tmpl = "/tmp/cvw-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    m_root = tmpl;
+    std::filesystem::create_directories(m_root / "sat");
+    ::setenv("CORVAN_HOME", m_root.c_str(), 1);
+    ::setenv("CORVAN_RUNTIME", (m_root / "run").c_str(), 1);
+    m_cwd = std::filesystem::current_path();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(m_cwd);
+    std::error_code ec;
+    std::filesystem::remove_all(m_root, ec);
+  }
+  void writeIni(const std::string& tavo) {
+    std::ofstream(m_root / "CORVAN.INI")
+        << "[General]\nSatellites=1\nComms Settings=1\n[Station]\nCallsign=G0ABC\n"
+           "[Satellite 1]\nName=SAT\nSatellite Directory="
+        << (m_root / "sat").string()
+        << "\nComms Setting=Radio\nBBS Callsign=SAT1-12\nBdcst Callsign=SAT1-11\nRun Postie=0\n"
+           "[Comms 1]\nName=Radio\n[Ports]\nCOM1="
+        << (m_root / "no-such-tty").string() << "\n[TAVO]\n"
+        << tavo;
+  }
+  static void spin(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+
+  std::filesystem::path m_root, m_cwd;
+};
+
+TEST_F(MainWindowTest, MenuCarriesTheCommandIdsAndGraysSessionItems) {
+  writeIni("");
+  MainWindow w;
+  EXPECT_EQ(w.windowTitle(), "TAVO");
+  const int all[] = {104, 105, 108, 110, 111, 113, 116, 117, 118, 120, 133, 134, 901, 904, 905, 999};
+  for (int id : all) {
+    QAction* a = w.action(id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_EQ(a->data().toInt(), id);
+    EXPECT_EQ(a->objectName(), QStringLiteral("id%1").arg(id));
+  }
+  for (int id : command_id::kSessionItems) EXPECT_FALSE(w.action(id)->isEnabled()) << id;
+  for (int id : {113, 118, 108, 901, 904, 999}) EXPECT_TRUE(w.action(id)->isEnabled()) << id;
+  EXPECT_EQ(w.action(134)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_T));
+  EXPECT_EQ(w.action(901)->shortcut(), QKeySequence(Qt::Key_F1));
+
+  w.start("sat");
+  EXPECT_EQ(w.windowTitle(), "TAVO [SAT]");
+  for (int id : command_id::kSessionItems) EXPECT_TRUE(w.action(id)->isEnabled()) << id;
+  // The port could not be opened: the session runs on and says so in red.
+  bool red = false;
+  for (std::size_t k = 0; k < w.view().messageLog().size(); ++k) {
+    const LogLine& l = w.view().messageLog().newest(k);
+    if (l.text == "Unable to initialise communications port.") red = l.colour == kRed;
+  }
+  EXPECT_TRUE(red);
+  EXPECT_EQ(w.view().status(StatusPane::TncBytes), "T:0");
+  EXPECT_EQ(w.view().status(StatusPane::Directory), "Dir <Up to Date>");
+}
+
+TEST_F(MainWindowTest, PlacementKeysAndTheirFallBack) {
+  writeIni("xLeft=30\nyTop=40\ncxWidth=600\ncyHeight=300\n");
+  {
+    MainWindow w;
+    w.start("");
+    EXPECT_EQ(w.frameGeometry().width(), 600);
+    EXPECT_EQ(w.frameGeometry().height(), 300);
+  }
+  writeIni("xLeft=30\nyTop=40\ncxWidth=40\ncyHeight=300\n");
+  MainWindow w;
+  w.start("");
+  EXPECT_NE(w.frameGeometry().width(), 40);
+}
+
+TEST_F(MainWindowTest, SecondStartBringsTheFirstToTheFront) {
+  writeIni("");
+  MainWindow w;
+  w.start("");
+  QSignalSpy spy(&w.runtime(), &EngineRuntime::activateRequested);
+  EXPECT_TRUE(handOverToRunningInstance());
+  QElapsedTimer t;
+  t.start();
+  while (spy.count() == 0 && t.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(MainWindowTest, CloseRunsThroughTheEngineAndSavesThePlacement) {
+  writeIni("xLeft=30\nyTop=40\ncxWidth=600\ncyHeight=300\n");
+  MainWindow w;
+  w.start("SAT");
+  w.close();
+  // The close waits for the engine's timer 111.
+  EXPECT_TRUE(w.isVisible());
+  spin(1500);
+  EXPECT_FALSE(w.isVisible());
+  const platform::Profile ini(m_root / "CORVAN.INI");
+  EXPECT_EQ(ini.getInt("TAVO", "cxWidth", 0), 600);
+  EXPECT_EQ(ini.getInt("TAVO", "Reopen", -1), 0);
+  EXPECT_TRUE(ini.hasKey("TAVO", "Upload xLeft"));
+}
+
+}  // namespace
+}  // namespace corvan::engine::app
