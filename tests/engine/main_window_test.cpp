@@ -28,6 +28,8 @@ class MainWindowTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "tavo";
     static char* argv[] = {name, nullptr};
+    // No display needed, however the test is started.
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!qApp) new QApplication(argc, argv);
     std::string tmpl = "/tmp/cvw-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
