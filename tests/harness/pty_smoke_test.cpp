@@ -1,0 +1,182 @@
+// The real programs over a real pty: satsim serving its sample files, read
+// first by the test itself and then by `tavo --headless`.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <corvan/satsim/kiss.h>
+#include <corvan/shared/ax25_address.h>
+#include <corvan/shared/crc16.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string binDir() {
+  const char* env = std::getenv("CORVAN_BIN_DIR");
+  return env ? env : CORVAN_BIN_DIR;
+}
+
+// A child process with its stdout in a pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  static std::unique_ptr<Child> start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+    auto c = std::make_unique<Child>();
+    int fds[2];
+    if (pipe(fds) != 0) return c;
+    c->pid = fork();
+    if (c->pid == 0) {
+      dup2(fds[1], 1);
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 2);
+      close(fds[0]);
+      for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    c->out = fds[0];
+    return c;
+  }
+
+  // Reads stdout until `until` appears or the time is up.
+  std::string readFor(std::chrono::milliseconds limit, const std::string& until = {}) {
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{out, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buf[512];
+      const ssize_t n = read(out, buf, sizeof buf);
+      if (n <= 0) break;
+      text.append(buf, static_cast<std::size_t>(n));
+      if (!until.empty() && text.find(until) != std::string::npos) break;
+    }
+    return text;
+  }
+
+  int stop() {
+    if (pid <= 0) return -1;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return status;
+      }
+      usleep(50000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return -1;
+  }
+  ~Child() {
+    if (pid > 0) stop();
+    if (out >= 0) close(out);
+  }
+};
+
+struct Scratch {
+  fs::path root;
+  Scratch() {
+    std::string t = "/tmp/cvs-XXXXXX";
+    if (mkdtemp(t.data())) root = t;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+std::string ptyOf(const std::string& text) {
+  const auto at = text.find("PTY ");
+  if (at == std::string::npos) return {};
+  const auto end = text.find('\n', at);
+  return text.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4);
+}
+
+}  // namespace
+
+TEST(PtySmoke, SatsimBroadcastsValidFramesOnItsPty) {
+  Scratch dir;
+  const std::string satsim = binDir() + "/satsim";
+  ASSERT_TRUE(fs::exists(satsim));
+  auto sim = Child::start({satsim, "--pty", "--make-samples", (dir.root / "files").string()});
+  const std::string pty = ptyOf(sim->readFor(std::chrono::seconds(5), "\n"));
+  ASSERT_FALSE(pty.empty());
+  const int fd = open(pty.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+
+  int broadcast = 0, bad = 0;
+  const auto qst = *corvan::shared::encodeAddress("QST-1");
+  corvan::satsim::KissDecoder decoder([&](std::span<const std::uint8_t> f) {
+    if (f.size() < 17) return;
+    auto dest = corvan::shared::readAddress(f);
+    if (!dest || !corvan::shared::addressEqual(*dest, qst)) return;
+    ++broadcast;
+    if (corvan::shared::crc16Xmodem(f.subspan(16)) != 0) ++bad;
+  });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    std::uint8_t buf[1024];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) decoder.feed(std::span(buf, static_cast<std::size_t>(n)));
+  }
+  close(fd);
+  // About 1200 bytes a second at 9600 bps: a dozen broadcast frames at least.
+  EXPECT_GE(broadcast, 10);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(sim->stop() & 0x7F, 0) << "ends on SIGTERM by itself";
+}
+
+TEST(PtySmoke, HeadlessEngineWorksAPassWithSatsim) {
+  const std::string tavo = binDir() + "/tavo";
+  if (!fs::exists(tavo)) GTEST_SKIP() << "tavo not built (no Qt)";
+  Scratch dir;
+  const fs::path home = dir.root / "home", sat = dir.root / "sat";
+  fs::create_directories(home);
+  fs::create_directories(sat);
+  auto sim = Child::start({binDir() + "/satsim", "--pty", "--make-samples", (dir.root / "files").string(),
+                            "--station", "N0TEST"});
+  const std::string pty = ptyOf(sim->readFor(std::chrono::seconds(5), "\n"));
+  ASSERT_FALSE(pty.empty());
+  std::ofstream(home / "CORVAN.INI") << "[General]\nSatellites=1\nComms Settings=1\n[Station]\nCallsign=N0TEST\n"
+                                        "[Ports]\nCOM1=" << pty << "\n"
+                                     << "[Satellite 1]\nName=PACSIM\nSatellite Directory=" << sat.string()
+                                     << "\nComms Setting=SIM\nBBS Callsign=PACSIM-12\nBdcst Callsign=PACSIM-11\n"
+                                        "Run Postie=0\n[Comms 1]\nName=SIM\nPort=1\nTNC Type=8\n";
+  auto engine = Child::start({tavo, "--headless", "PACSIM"},
+                              {"CORVAN_HOME=" + home.string(), "CORVAN_RUNTIME=" + (dir.root / "run").string()});
+  const std::string log = engine->readFor(std::chrono::seconds(8), "TNC set for SMACK mode");
+  EXPECT_NE(log.find("COM1 Initialised"), std::string::npos) << log;
+  EXPECT_NE(log.find("TNC set for Full Duplex"), std::string::npos) << "frames from satsim heard\n" << log;
+  EXPECT_NE(log.find("| B:"), std::string::npos) << "satellite status shown\n" << log;
+  const int status = engine->stop();
+  EXPECT_TRUE(WIFEXITED(status)) << "tavo ends cleanly on SIGTERM";
+}
