@@ -14,5 +14,8 @@ function(corvan_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     CORVAN_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     CORVAN_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${T_NAME} PROPERTIES ENVIRONMENT "${env}" DISCOVERY_TIMEOUT 60)
+  # The environment goes in through `cmake -E env`: a list given as the
+  # ENVIRONMENT property of discovered tests keeps only its first entry.
+  set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${env})
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
 endfunction()
