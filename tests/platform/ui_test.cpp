@@ -25,8 +25,7 @@ QApplication& app() {
   static int argc = 1;
   static char name[] = "ui_test";
   static char* argv[] = {name, nullptr};
-  // Only the first variable of the test environment reaches ctest runs, so
-  // the test asks for the offscreen platform itself.
+  // Run by hand, outside ctest, the binary needs no display either.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication* a = new QApplication(argc, argv);
   return *a;
