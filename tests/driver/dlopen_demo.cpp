@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   auto usesEmulated = symbol<int (*)()>(lib, "KestrelTestUsesEmulatedCard");
   auto channelData = symbol<int (*)(int, uint8_t*, int)>(lib, "KestrelTestChannelData");
   auto clearChannel = symbol<void (*)(int)>(lib, "KestrelTestClearChannel");
+  auto setStalled = symbol<void (*)(int, int)>(lib, "KestrelTestSetStalled");
   check(dlsym(lib, "_ZN6corvan7kestrel6DriverC1ENS_8platform7ProfileERNS0_10TickSourceENS0_10PortAccessE") == nullptr,
         "internal symbols stay hidden");
 
@@ -95,7 +96,23 @@ int main(int argc, char** argv) {
     }
   }
   check(reached, "position converged to 90/30");
+
+  // The stall switch of the emulated rotor: after nine unchanged ticks the
+  // status word says so, and closing the rotor clears it.
+  setStalled(KESTREL_TEST_AZIMUTH, 1);
+  rotor(0, ROTOR_SETPOS, 150, 30);
+  uint16_t status = 0;
+  start = std::chrono::steady_clock::now();
+  while (status == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(6)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    status = rotor(0, ROTOR_GETPOS, reinterpret_cast<uintptr_t>(&az), reinterpret_cast<uintptr_t>(&el));
+  }
+  std::printf("     stalled after %.2f s, status %04x\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), status);
+  check(status == KESTREL_AZIM_STALLED, "azimuth stall reported");
+  setStalled(KESTREL_TEST_AZIMUTH, 0);
   check(rotor(0, ROTOR_CLOSE, 0, 0) == 0, "ROTOR_CLOSE");
+  check(rotor(0, ROTOR_GETPOS, 0, 0) == 0, "stall cleared by closing");
   check(rotor(1, ROTOR_QUERY, 0, 0) == KESTREL_BAD_UNIT, "unit 1 refused");
 
   // Radio: open with the default bands and tune 145.800 MHz both ways.
