@@ -89,7 +89,7 @@ void LinkServer::receive(const Ax25Frame& frame, std::uint64_t nowMs) {
       conn->call = shared::addressText(frame.source);
       conn->lastHeard = nowMs;
       Connection& ref = *conn;
-      ref.ftl0 = std::make_unique<Ftl0Server>(m_ftl0, ref.call, [this, &ref](std::vector<std::uint8_t> packet) {
+      ref.ftl0 = std::make_unique<Ftl0Server>(m_ftl0, ref.call, [&ref](std::vector<std::uint8_t> packet) {
         std::vector<std::uint8_t> info;
         info.reserve(packet.size() + 1);
         info.push_back(kPidNoLayer3);
