@@ -38,7 +38,7 @@ FillPolicyLink& fillPolicy(Engine& engine) {
   return engine.broadcast.fillPolicy ? *engine.broadcast.fillPolicy : none;
 }
 
-ReceptionSlot& slotAt(Engine& engine, int i) { return engine.broadcast.files.slots[static_cast<std::size_t>(i)]; }
+ReceptionSlot& slotAt(Engine& engine, int i) { return engine.broadcast.files.downloads[static_cast<std::size_t>(i)]; }
 
 void freeSlot(Engine& engine, int i) {
   ReceptionSlot& s = slotAt(engine, i);
@@ -196,22 +196,22 @@ std::string slotPaneText(const ReceptionSlot& s) {
 
 std::optional<int> findSlot(const Engine& engine, std::uint32_t fileNumber) {
   if (fileNumber == 0) return std::nullopt;
-  const auto& slots = engine.broadcast.files.slots;
-  for (std::size_t i = 0; i < slots.size(); ++i)
-    if (slots[i].fileNumber == fileNumber) return static_cast<int>(i);
+  const auto& all = engine.broadcast.files.downloads;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i].fileNumber == fileNumber) return static_cast<int>(i);
   return std::nullopt;
 }
 
 std::optional<int> openSlot(Engine& engine, std::uint32_t fileNumber) {
   if (fileNumber == 0 || !statusAllowsTaking(engine, fileNumber)) return std::nullopt;
-  auto& slots = engine.broadcast.files.slots;
+  auto& all = engine.broadcast.files.downloads;
   int chosen = -1;
-  for (std::size_t i = 0; i < slots.size() && chosen < 0; ++i)
-    if (slots[i].fileNumber == 0) chosen = static_cast<int>(i);
+  for (std::size_t i = 0; i < all.size() && chosen < 0; ++i)
+    if (all[i].fileNumber == 0) chosen = static_cast<int>(i);
   if (chosen < 0) {
     chosen = 0;
-    for (std::size_t i = 1; i < slots.size(); ++i)
-      if (slots[i].lastHeard < slots[static_cast<std::size_t>(chosen)].lastHeard) chosen = static_cast<int>(i);
+    for (std::size_t i = 1; i < all.size(); ++i)
+      if (all[i].lastHeard < all[static_cast<std::size_t>(chosen)].lastHeard) chosen = static_cast<int>(i);
     saveSlot(engine, chosen);
   }
 
@@ -290,7 +290,7 @@ void saveAllSlots(Engine& engine) {
 void resetSlots(Engine& engine) {
   FileReceptionState& f = engine.broadcast.files;
   for (int i = 0; i < static_cast<int>(kSlotCount); ++i)
-    if (f.slots[static_cast<std::size_t>(i)].fileNumber != 0) freeSlot(engine, i);
+    if (f.downloads[static_cast<std::size_t>(i)].fileNumber != 0) freeSlot(engine, i);
   f.heardIndex = 0;
   f.lastFileHeard = 0;
 }

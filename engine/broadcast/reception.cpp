@@ -34,7 +34,7 @@ void BroadcastReception::closeSession(Engine& engine) {
 
 bool BroadcastReception::slotHoldsFile(Engine& engine, int slot) {
   return slot >= 0 && slot < static_cast<int>(kSlotCount) &&
-         engine.broadcast.files.slots[static_cast<std::size_t>(slot)].fileNumber != 0;
+         engine.broadcast.files.downloads[static_cast<std::size_t>(slot)].fileNumber != 0;
 }
 
 bool BroadcastReception::directoryUpToDate(Engine& engine) { return isDirectoryUpToDate(engine); }

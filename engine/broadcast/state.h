@@ -76,7 +76,7 @@ inline constexpr std::size_t kSlotCount = 10;
 inline constexpr std::size_t kHeardRingSize = 20;
 
 struct FileReceptionState {
-  std::array<ReceptionSlot, kSlotCount> slots;
+  std::array<ReceptionSlot, kSlotCount> downloads;  // the ten reception slots
   std::uint32_t lastFileHeard = 0;
   std::array<std::uint32_t, kHeardRingSize> heardRing{};  // the last distinct files heard
   std::size_t heardIndex = 0;                             // next write position

@@ -47,7 +47,7 @@ class FileReceptionTest : public ReceptionTest {
   }
   const ReceptionSlot* slotOf(std::uint32_t f) const {
     auto i = findSlot(*engine, f);
-    return i ? &engine->broadcast.files.slots[static_cast<std::size_t>(*i)] : nullptr;
+    return i ? &engine->broadcast.files.downloads[static_cast<std::size_t>(*i)] : nullptr;
   }
   std::vector<Hole> holesOf(std::uint32_t f) const {
     const ReceptionSlot* s = slotOf(f);
