@@ -26,7 +26,6 @@ Calibration reversed() {
 }
 
 TEST(KestrelCalibrationTest, ReadingsToDegrees) {
-  Calibration skewed;
   const ReadCase cases[] = {
       {"left end stop reads 180", {}, {}, 0, 180, 0},
       {"mid scale reads north", {}, {}, 128, 0, 90},
