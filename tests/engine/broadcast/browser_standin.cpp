@@ -9,6 +9,9 @@
 //   0x602 wParam file number, lParam code: sets the status as the browser does
 //   0x603 leave: tells the engine (+1001), writes TAVO.INF when owner, frees, quits
 //   0x604 returns 1 when it owns its block
+//   0x605 wParam message, lParam value: sends that message to the engine with
+//         wParam = lParam = value and returns the engine's answer (messages no
+//         program of the suite sends, sent here as an outside program would)
 #include <corvan/platform/bus.h>
 #include <corvan/platform/memory.h>
 #include <corvan/shared/messages.h>
@@ -30,9 +33,9 @@ int main(int argc, char** argv) {
   platform::BlockHandle handle = 0;
   bool owner = false;
 
-  auto sendEngine = [&](std::uint32_t m) -> std::int32_t {
+  auto sendEngine = [&](std::uint32_t m, std::uint32_t w = 0, std::int32_t l = 0) -> std::int32_t {
     auto to = platform::findWindow("TAVO:MAIN", engineTitle);
-    return to ? platform::sendMessage(*to, platform::BusMessage{m, 0, 0, {}}) : 0;
+    return to ? platform::sendMessage(*to, platform::BusMessage{m, w, l, {}}) : 0;
   };
 
   platform::BusEndpoint endpoint("Cabinet", std::string("Cabinet [") + argv[1] + "]",
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
         return 1;
       case 0x604:
         return owner ? 1 : 0;
+      case 0x605:
+        return sendEngine(static_cast<std::uint32_t>(m.wParam), static_cast<std::uint32_t>(m.lParam), m.lParam);
       case platform::WM_CLOSE:
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
         return 1;

@@ -13,6 +13,7 @@
 
 #include <corvan/platform/bus.h>
 #include <corvan/platform/memory.h>
+#include <corvan/shared/messages.h>
 #include <corvan/shared/request_table.h>
 
 #include "broadcast/platform_bus.h"
@@ -151,6 +152,23 @@ TEST_F(TwoProgramTest, BrowserFirstAndEngineLeavingFirstWritesNoTavoInf) {
   browser(0x603);
   EXPECT_TRUE(waitFor([&] { return browserEnded(); }));
   EXPECT_TRUE(std::filesystem::exists(dir.sat() / "TAVO.INF"));  // the last one out
+}
+
+TEST_F(TwoProgramTest, OutsideProgramsReachTheEngineOverTheBus) {
+  namespace msg = shared::messages;
+  registerEngine();
+  open();
+  engine->core.satellite = 4;
+  startBrowser();
+  EXPECT_EQ(browser(0x605, msg::kCurrentSatellite, 0), 4);
+  EXPECT_EQ(browser(0x605, msg::kRequestNow, 1000), 0);
+  EXPECT_EQ(browser(0x605, msg::kRequestNow, 70000), 0);
+  EXPECT_EQ(policy.budgets, (std::vector<std::uint32_t>{2048, 70000}));
+  EXPECT_EQ(engine->settings.eoqAction, 70000);  // wParam carried the value too
+  EXPECT_EQ(browser(0x605, msg::kUploadQueued, 0), 0);
+  EXPECT_EQ(policy.uploads, 1);
+  browser(0x603);
+  EXPECT_TRUE(waitFor([&] { return browserEnded(); }));
 }
 
 }  // namespace
