@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <corvan/platform/ui.h>
+
 #include "app/runtime.h"
 #include "core/events.h"
 #include "core/log_ring.h"
@@ -50,14 +52,14 @@ void HeadlessHost::destroyWindow() {
 }
 
 void HeadlessHost::messageBox(std::string_view caption, std::string_view text) {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-               static_cast<int>(text.size()), text.data());
+  // Without a screen the suite's message-box host prints the box.
+  platform::messageBox(caption, text, platform::MB_OK, platform::MB_ICONEXCLAMATION);
 }
 
 bool HeadlessHost::askOkCancel(std::string_view caption, std::string_view text) {
-  // Nobody to ask: the safe answer.
-  messageBox(caption, text);
-  return false;
+  // Nobody to ask: Cancel is the default, the safe answer.
+  return platform::messageBox(caption, text, platform::MB_OKCANCEL | platform::MB_DEFBUTTON2,
+                              platform::MB_ICONQUESTION) == platform::IDOK;
 }
 
 void HeadlessHost::portOpened(platform::CommPort& port) {

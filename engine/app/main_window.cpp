@@ -8,10 +8,11 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 
+#include <corvan/platform/help.h>
 #include <corvan/platform/profile.h>
+#include <corvan/platform/ui.h>
 
 #include "app/runtime.h"
 #include "config/settings.h"
@@ -68,6 +69,7 @@ void MainWindow::buildMenus() {
   };
   auto add = [this](QMenu* menu, const Item& item) {
     QAction* a = menu->addAction(QString::fromLatin1(item.text));
+    platform::setCommandId(a, item.id);
     a->setData(item.id);
     a->setObjectName(QStringLiteral("id%1").arg(item.id));
     if (!item.key.isEmpty()) a->setShortcut(item.key);
@@ -225,14 +227,21 @@ void MainWindow::destroyWindow() {
 }
 
 void MainWindow::messageBox(std::string_view caption, std::string_view text) {
-  QMessageBox::warning(this, QString::fromLatin1(caption.data(), static_cast<int>(caption.size())),
-                       QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+  platform::messageBox(caption, text, platform::MB_OK, platform::MB_ICONEXCLAMATION, this);
 }
 
 bool MainWindow::askOkCancel(std::string_view caption, std::string_view text) {
-  return QMessageBox::question(this, QString::fromLatin1(caption.data(), static_cast<int>(caption.size())),
-                               QString::fromLatin1(text.data(), static_cast<int>(text.size())),
-                               QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+  return platform::messageBox(caption, text, platform::MB_OKCANCEL, platform::MB_ICONQUESTION, this) ==
+         platform::IDOK;
+}
+
+void MainWindow::showHelp(int context) {
+  if (!m_help) m_help = new platform::HelpWindow(this);
+  m_help->setWindowFlag(Qt::Window);
+  if (m_help->showContext(context)) {
+    m_help->show();
+    m_help->raise();
+  }
 }
 
 void MainWindow::beep(bool) { QApplication::beep(); }

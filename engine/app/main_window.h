@@ -15,6 +15,9 @@
 
 
 class QAction;
+namespace corvan::platform {
+class HelpWindow;
+}
 
 namespace corvan::engine::app {
 
@@ -49,6 +52,7 @@ class MainWindow final : public QMainWindow, public EngineSink, public AppHost {
   void messageBox(std::string_view caption, std::string_view text) override;
   bool askOkCancel(std::string_view caption, std::string_view text) override;
   void beep(bool error) override;
+  void showHelp(int context) override;
   void portOpened(platform::CommPort& port) override;
   void portClosing(platform::CommPort& port) override;
 
@@ -66,6 +70,7 @@ class MainWindow final : public QMainWindow, public EngineSink, public AppHost {
   EngineView* m_view = nullptr;
   std::unique_ptr<EngineRuntime> m_runtime;
   std::map<int, QAction*> m_actions;
+  platform::HelpWindow* m_help = nullptr;
   bool m_destroying = false;
   bool m_reopenMaximised = false;
   QSize m_frameSize;  // stored placement, frame included (invalid: default)

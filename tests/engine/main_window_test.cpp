@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include <corvan/platform/profile.h>
+#include <corvan/platform/ui.h>
 
 #include "app/main_window.h"
 #include "app/runtime.h"
@@ -73,6 +74,7 @@ TEST_F(MainWindowTest, MenuCarriesTheCommandIdsAndGraysSessionItems) {
     ASSERT_NE(a, nullptr) << id;
     EXPECT_EQ(a->data().toInt(), id);
     EXPECT_EQ(a->objectName(), QStringLiteral("id%1").arg(id));
+    EXPECT_EQ(platform::findAction(&w, id), a) << id;
   }
   for (int id : command_id::kSessionItems) EXPECT_FALSE(w.action(id)->isEnabled()) << id;
   for (int id : {113, 118, 108, 901, 904, 999}) EXPECT_TRUE(w.action(id)->isEnabled()) << id;
@@ -91,6 +93,26 @@ TEST_F(MainWindowTest, MenuCarriesTheCommandIdsAndGraysSessionItems) {
   EXPECT_TRUE(red);
   EXPECT_EQ(w.view().status(StatusPane::TncBytes), "T:0");
   EXPECT_EQ(w.view().status(StatusPane::Directory), "Dir <Up to Date>");
+}
+
+TEST_F(MainWindowTest, MissingCommsSectionIsAMessageBoxOfTheSuitesHost) {
+  writeIni("");
+  std::ofstream(m_root / "CORVAN.INI", std::ios::app) << "[Satellite 1]\n";
+  // Point the satellite at a comms name nobody has.
+  std::string ini;
+  {
+    std::ifstream in(m_root / "CORVAN.INI");
+    ini.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ini.replace(ini.find("Comms Setting=Radio"), 19, "Comms Setting=Nowhere");
+  std::ofstream(m_root / "CORVAN.INI", std::ios::trunc) << ini;
+  platform::ScriptedMessageBoxHost boxes;
+  platform::ScopedMessageBoxHost scope(boxes);
+  MainWindow w;
+  w.start("SAT");
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].caption, "TAVO Error");
+  EXPECT_EQ(boxes.shown()[0].style & platform::MB_ICONMASK, platform::MB_ICONEXCLAMATION);
 }
 
 TEST_F(MainWindowTest, PlacementKeysAndTheirFallBack) {
