@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -20,6 +19,7 @@
 
 #include <corvan/platform/launch.h>
 #include <corvan/platform/paths.h>
+#include <corvan/platform/ui.h>
 #include <corvan/shared/messages.h>
 #include <corvan/shared/request_table.h>
 
@@ -223,7 +223,7 @@ void MainWindow::buildMenu() {
   auto add = [this](QMenu* menu, int id, const char* text, bool grayed = false) {
     auto* a = menu->addAction(QString::fromUtf8(text));
     a->setObjectName(QStringLiteral("id%1").arg(id));
-    a->setProperty("commandId", id);
+    platform::setCommandId(a, id);
     a->setEnabled(!grayed);
     connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
     if (!grayed) m_actions[id] = a;
@@ -251,7 +251,7 @@ void MainWindow::buildMenu() {
   add(message, cmd::kStatistics, "S&tatistics");
   auto* sat = menuBar()->addAction(QStringLiteral("&Satellite"));
   sat->setObjectName(QStringLiteral("id%1").arg(cmd::kSatellite));
-  sat->setProperty("commandId", cmd::kSatellite);
+  platform::setCommandId(sat, cmd::kSatellite);
   connect(sat, &QAction::triggered, this, [this] { runCommand(cmd::kSatellite); });
   m_actions[cmd::kSatellite] = sat;
   auto* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -270,7 +270,7 @@ void MainWindow::buildMenu() {
   for (const auto& acc : accels) {
     auto* a = new QAction(this);
     a->setObjectName(QStringLiteral("accel%1").arg(acc.id));
-    a->setProperty("commandId", acc.id);
+    platform::setCommandId(a, acc.id);
     a->setShortcut(acc.keys);
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
@@ -314,13 +314,7 @@ void MainWindow::setTitle(const std::string& title) {
 }
 
 void MainWindow::showWarning(const std::string& text, const std::string& caption) {
-  const QString t = QString::fromStdString(text), c = QString::fromStdString(caption);
-  if (warningSink) {
-    warningSink(t, c);
-    return;
-  }
-  QMessageBox box(QMessageBox::Warning, c, t, QMessageBox::Ok, this);
-  box.exec();
+  platform::messageBox(caption, text, platform::MB_OK, platform::MB_ICONEXCLAMATION, this);
 }
 
 void MainWindow::setBusy(bool busy) {

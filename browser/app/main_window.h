@@ -70,8 +70,6 @@ class MainWindow : public QMainWindow, public BrowserHost {
   // enabled "Print Directory".
   QAction* action(int commandId) const;
 
-  // Message boxes go here; tests answer them, the program shows them.
-  std::function<void(const QString& text, const QString& caption)> warningSink;
   // The font dialog; tests replace it.
   std::function<std::optional<QFont>(const QFont& current)> fontChooser;
 

@@ -62,7 +62,6 @@ class CabinetHandover : public ::testing::Test {
   }
   void openWindow() {
     window = std::make_unique<MainWindow>(platform::Profile(ini), MainWindow::Options{true});
-    window->warningSink = [](const QString&, const QString&) {};
   }
   // The next line from the stand-in, serving the window's bus meanwhile.
   std::string line() {

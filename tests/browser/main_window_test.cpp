@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <corvan/platform/ui.h>
 #include <corvan/shared/request_table.h>
 
 #include "core/commands.h"
@@ -64,9 +65,6 @@ class CabinetWindow : public ::testing::Test {
   }
   void open() {
     window = std::make_unique<MainWindow>(platform::Profile(ini), MainWindow::Options{false});
-    window->warningSink = [this](const QString& t, const QString& c) {
-      warnings.push_back((c + ": " + t).toStdString());
-    };
     window->resize(640, 400);
     window->show();
   }
@@ -98,7 +96,14 @@ class CabinetWindow : public ::testing::Test {
 
   fs::path root, sat, ini, saved;
   std::unique_ptr<MainWindow> window;
-  std::vector<std::string> warnings;
+  // The boxes the window shows, as "caption: text".
+  std::vector<std::string> warnings() const {
+    std::vector<std::string> v;
+    for (const auto& r : boxes.shown()) v.push_back(r.caption + ": " + r.text);
+    return v;
+  }
+  platform::ScriptedMessageBoxHost boxes;
+  platform::ScopedMessageBoxHost boxHost{boxes};
 };
 
 TEST_F(CabinetWindow, ViewSelectorIsSortedAndEnabledByALoad) {
@@ -266,12 +271,12 @@ TEST_F(CabinetWindow, MenuCarriesTheCommandIds) {
     auto* a = window->action(i.id);
     ASSERT_NE(a, nullptr) << i.id;
     EXPECT_EQ(a->text(), QString::fromUtf8(i.text));
-    EXPECT_EQ(a->property("commandId").toInt(), i.id);
+    EXPECT_EQ(platform::commandId(a), i.id);
     EXPECT_TRUE(a->isEnabled()) << i.id;
   }
   int grayed = 0;
   for (auto* a : window->findChildren<QAction*>()) {
-    const int id = a->property("commandId").toInt();
+    const int id = platform::commandId(a);
     if (!a->isEnabled()) {
       ++grayed;
       EXPECT_TRUE(id == 103 || id == 150 || id == 151) << id;
@@ -287,12 +292,13 @@ TEST_F(CabinetWindow, LoadFailuresShowTheirMessages) {
   fs::remove(sat / "TAVO0000.PFH");
   open();
   window->start("AO-16");
-  EXPECT_EQ(warnings, std::vector<std::string>{"TAVO: There are no PFH files to load"});
+  EXPECT_EQ(warnings(), std::vector<std::string>{"TAVO: There are no PFH files to load"});
+  EXPECT_EQ(boxes.shown().at(0).style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
   EXPECT_FALSE(window->viewSelector()->isEnabled());
   fs::remove_all(sat);
-  warnings.clear();
+  boxes.clear();
   window->browser().loadSatelliteDirectory(0);
-  EXPECT_EQ(warnings, std::vector<std::string>{"--ERROR--: Satellite Directory NOT FOUND"});
+  EXPECT_EQ(warnings(), std::vector<std::string>{"--ERROR--: Satellite Directory NOT FOUND"});
   EXPECT_FALSE(window->viewSelector()->isEnabled());
 }
 

@@ -66,9 +66,6 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   MainWindow w(platform::Profile(ini), MainWindow::Options{false});
-  w.warningSink = [](const QString& t, const QString& c) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(c), qPrintable(t));
-  };
   w.resize(720, 420);
   w.show();
   w.start("AO-16");
