@@ -146,8 +146,8 @@ LaunchResult winExec(std::string_view commandLine, ShowState show, const fs::pat
   while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
   std::size_t blank = line.find(' ');
   std::string_view program = line.substr(0, blank);
-  std::optional<std::string_view> args;
-  if (blank != std::string_view::npos) args = line.substr(blank + 1);
+  std::optional<std::string_view> argsText;
+  if (blank != std::string_view::npos) argsText = line.substr(blank + 1);
 
   std::vector<std::string> mapped;
   auto exe = lookUp(program, true, &mapped);
@@ -155,6 +155,14 @@ LaunchResult winExec(std::string_view commandLine, ShowState show, const fs::pat
     result.code = 2;  // file not found
     return result;
   }
+  std::vector<std::string> args(mapped.begin(), mapped.end());
+  if (argsText && !argsText->empty()) args.emplace_back(*argsText);
+  return startProgram(*exe, args, show, workingDir);
+}
+
+LaunchResult startProgram(const fs::path& program, const std::vector<std::string>& args, ShowState show,
+                          const fs::path& workingDir) {
+  LaunchResult result;
   if (!workingDir.empty()) {
     std::error_code ec;
     if (!fs::is_directory(workingDir, ec)) {
@@ -164,9 +172,8 @@ LaunchResult winExec(std::string_view commandLine, ShowState show, const fs::pat
   }
 
   std::vector<std::string> argv;
-  argv.push_back(exe->string());
-  argv.insert(argv.end(), mapped.begin(), mapped.end());
-  if (args && !args->empty()) argv.emplace_back(*args);
+  argv.push_back(program.string());
+  argv.insert(argv.end(), args.begin(), args.end());
 
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
@@ -194,7 +201,7 @@ LaunchResult winExec(std::string_view commandLine, ShowState show, const fs::pat
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  int err = ::posix_spawn(&pid, exe->c_str(), &actions, &attr, argvp.data(), envp.data());
+  int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argvp.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {
@@ -215,6 +222,30 @@ LaunchResult winExec(std::string_view commandLine, ShowState show, const fs::pat
   // WinExec answers with an instance handle, always 32 or more when started.
   result.code = pid >= 32 ? pid : 32 + pid;
   return result;
+}
+
+LaunchResult openWithDesktop(const fs::path& file) {
+  auto opener = lookUp("xdg-open", false, nullptr);
+  if (!opener) {
+    LaunchResult none;
+    none.code = 2;
+    return none;
+  }
+  return startProgram(*opener, {file.string()}, ShowState::Normal);
+}
+
+bool playSound(const fs::path& wavFile) {
+  std::error_code ec;
+  if (!fs::is_regular_file(wavFile, ec)) return false;
+  for (const char* player : {"pw-play", "paplay", "aplay"}) {
+    if (auto exe = lookUp(player, false, nullptr)) {
+      std::vector<std::string> args;
+      if (std::string_view(player) == "aplay") args.push_back("-q");
+      args.push_back(wavFile.string());
+      return startProgram(*exe, args, ShowState::Hidden).started();
+    }
+  }
+  return false;
 }
 
 std::string joinArguments(int argc, char** argv) {

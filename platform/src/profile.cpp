@@ -331,4 +331,6 @@ bool Profile::writeInt(std::string_view section, std::string_view key, int value
 
 Profile corvanIni() { return Profile(configFile("CORVAN.INI")); }
 
+Profile winIni() { return Profile(configFile("WIN.INI")); }
+
 }  // namespace corvan::platform

@@ -120,6 +120,37 @@ TEST_F(LaunchTest, EndedProgramsAreReportedOnce) {
   EXPECT_EQ(other.wait(), 0);
 }
 
+TEST_F(LaunchTest, SeparateArgumentsDesktopOpenerAndSound) {
+  fs::path peer = test::peerProgram("platform_peer_base");
+  auto r = startProgram(peer, {"-a", "X Y.ZIP", ""}, ShowState::Normal, root());
+  std::string got = runAndRead(r);
+  EXPECT_EQ(got.substr(0, got.find("cwd:")), arg("-a") + arg("X Y.ZIP") + arg(""));
+
+  // Stand-ins for the desktop's opener and a sound player, found in PATH.
+  fs::path bin = root() / "bin";
+  fs::create_directories(bin);
+  fs::create_symlink(peer, bin / "xdg-open");
+  fs::create_symlink(peer, bin / "pw-play");
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+  fs::remove(dump);
+  got = runAndRead(openWithDesktop(root() / "0A1B file.TXT"));
+  EXPECT_EQ(got.substr(0, got.find("cwd:")), arg((root() / "0A1B file.TXT").string()));
+
+  writeFile(root() / "new.wav", "RIFF");
+  fs::remove(dump);
+  EXPECT_TRUE(playSound(root() / "new.wav"));
+  int ended = 0;
+  for (int i = 0; i < 500 && ended == 0; ++i) {
+    ended = pollEndedPrograms({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  got = readFile(dump);
+  EXPECT_EQ(got.substr(0, got.find("cwd:")), arg((root() / "new.wav").string()));
+  EXPECT_FALSE(playSound(root() / "missing.wav"));
+  ::setenv("PATH", oldPath.c_str(), 1);
+}
+
 TEST(LaunchArgsTest, JoinAndShowState) {
   char a0[] = "quill", a1[] = "S~AO-16", a2[] = "T~two words";
   char* argv[] = {a0, a1, a2, nullptr};

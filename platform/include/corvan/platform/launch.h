@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvan::platform {
 
@@ -30,6 +31,20 @@ struct LaunchResult {
 // environment, so a Qt program can start minimised.
 LaunchResult winExec(std::string_view commandLine, ShowState show,
                      const std::filesystem::path& workingDir = {});
+
+// Starts a program file with separate arguments (no lookup, no shell), with
+// the show state and working folder as winExec gives them. Ended programs are
+// reported by pollEndedPrograms like winExec's.
+LaunchResult startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                          ShowState show, const std::filesystem::path& workingDir = {});
+
+// Opens a file with the desktop's opener (xdg-open), the file as one
+// argument; 2 when there is no opener.
+LaunchResult openWithDesktop(const std::filesystem::path& file);
+
+// Plays a WAV file through the first player found (pw-play, paplay, aplay)
+// without waiting; false when the file or a player is missing.
+bool playSound(const std::filesystem::path& wavFile);
 
 // The full path that winExec would run for a program name, nullopt when none.
 std::optional<std::filesystem::path> findProgram(std::string_view programName);

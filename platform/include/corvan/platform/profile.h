@@ -55,4 +55,8 @@ class Profile {
 // The suite's shared configuration file, configFile("CORVAN.INI").
 Profile corvanIni();
 
+// The Windows profile, configFile("WIN.INI"): [windows] "device" for the
+// printer, [Extensions] for the programs that open a file type.
+Profile winIni();
+
 }  // namespace corvan::platform
