@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <corvan/satsim/ax25_frame.h>
 #include <corvan/satsim/kiss.h>
 #include <corvan/shared/ax25_address.h>
 #include <corvan/shared/crc16.h>
@@ -119,6 +124,47 @@ std::string ptyOf(const std::string& text) {
   return text.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4);
 }
 
+// Reads KISS from fd for a while: broadcast frames (and bad CRCs among them)
+// and the texts of UI frames addressed to N0CALL.
+struct Listened {
+  int broadcast = 0, bad = 0;
+  std::vector<std::string> answers;
+};
+
+Listened listen(int fd, std::chrono::milliseconds limit) {
+  Listened l;
+  const auto qst = *corvan::shared::encodeAddress("QST-1");
+  const auto me = *corvan::shared::encodeAddress("N0CALL");
+  corvan::satsim::KissDecoder decoder([&](std::span<const std::uint8_t> f) {
+    if (f.size() < 17) return;
+    auto dest = corvan::shared::readAddress(f);
+    if (dest && corvan::shared::addressEqual(*dest, me)) l.answers.emplace_back(f.begin() + 16, f.end());
+    if (!dest || !corvan::shared::addressEqual(*dest, qst)) return;
+    ++l.broadcast;
+    if (corvan::shared::crc16Xmodem(f.subspan(16)) != 0) ++l.bad;
+  });
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    std::uint8_t buf[1024];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    decoder.feed(std::span(buf, static_cast<std::size_t>(n)));
+  }
+  return l;
+}
+
+// A request for file 0x100 from N0CALL, as KISS bytes.
+std::vector<std::uint8_t> fileRequestKiss() {
+  const std::vector<std::uint8_t> info{0x10, 0x00, 0x01, 0x00, 0x00, 244, 0};
+  const auto frame = corvan::satsim::buildUiFrame(*corvan::shared::encodeAddress("PACSIM-11"),
+                                                  *corvan::shared::encodeAddress("N0CALL"), 0xBB, info);
+  std::vector<std::uint8_t> kiss;
+  corvan::satsim::appendKissFrame(frame, kiss);
+  return kiss;
+}
+
 }  // namespace
 
 TEST(PtySmoke, SatsimBroadcastsValidFramesOnItsPty) {
@@ -131,27 +177,14 @@ TEST(PtySmoke, SatsimBroadcastsValidFramesOnItsPty) {
   const int fd = open(pty.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(fd, 0);
 
-  int broadcast = 0, bad = 0;
-  const auto qst = *corvan::shared::encodeAddress("QST-1");
-  corvan::satsim::KissDecoder decoder([&](std::span<const std::uint8_t> f) {
-    if (f.size() < 17) return;
-    auto dest = corvan::shared::readAddress(f);
-    if (!dest || !corvan::shared::addressEqual(*dest, qst)) return;
-    ++broadcast;
-    if (corvan::shared::crc16Xmodem(f.subspan(16)) != 0) ++bad;
-  });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (std::chrono::steady_clock::now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    std::uint8_t buf[1024];
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n > 0) decoder.feed(std::span(buf, static_cast<std::size_t>(n)));
-  }
+  const auto request = fileRequestKiss();
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  const Listened heard = listen(fd, std::chrono::seconds(3));
   close(fd);
   // About 1200 bytes a second at 9600 bps: a dozen broadcast frames at least.
-  EXPECT_GE(broadcast, 10);
-  EXPECT_EQ(bad, 0);
+  EXPECT_GE(heard.broadcast, 10);
+  EXPECT_EQ(heard.bad, 0);
+  EXPECT_EQ(heard.answers, std::vector<std::string>{"OK N0CALL"});
   EXPECT_EQ(sim->stop() & 0x7F, 0) << "ends on SIGTERM by itself";
 }
 
@@ -179,4 +212,32 @@ TEST(PtySmoke, HeadlessEngineWorksAPassWithSatsim) {
   EXPECT_NE(log.find("| B:"), std::string::npos) << "satellite status shown\n" << log;
   const int status = engine->stop();
   EXPECT_TRUE(WIFEXITED(status)) << "tavo ends cleanly on SIGTERM";
+}
+
+TEST(TcpSmoke, SatsimServesKissOverLoopbackTcp) {
+  // A free port: bind to 0, note the number, let it go.
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  socklen_t len = sizeof addr;
+  getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+  const int port = ntohs(addr.sin_port);
+  close(probe);
+
+  Scratch dir;
+  auto sim = Child::start({binDir() + "/satsim", "--tcp", std::to_string(port), "--make-samples",
+                           (dir.root / "files").string()});
+  const std::string said = sim->readFor(std::chrono::seconds(5), "\n");
+  ASSERT_EQ(said, "TCP 127.0.0.1:" + std::to_string(port) + "\n");
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const auto request = fileRequestKiss();
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  const Listened heard = listen(fd, std::chrono::seconds(2));
+  close(fd);
+  EXPECT_GE(heard.broadcast, 5);
+  EXPECT_EQ(heard.bad, 0);
+  EXPECT_EQ(heard.answers, std::vector<std::string>{"OK N0CALL"});
 }

@@ -1,0 +1,168 @@
+// Reception over the virtual air: the station rebuilds a 30-entry directory,
+// downloads the files its equations want byte for byte, and resumes a
+// download cut off by the end of a pass from its saved hole list.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <corvan/shared/pfh_writer.h>
+
+#include "broadcast/file_reception.h"
+#include "broadcast/hole_files.h"
+#include "broadcast/reception.h"
+#include "config/equations.h"
+#include "config/session.h"
+#include "virtual_air.h"
+
+using namespace corvan;
+using harness::VirtualAir;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kEntries = 30;
+constexpr int kBigEntry = 12;  // the large wanted file
+bool wanted(int i) { return i % 7 == 5 || i == kBigEntry; }
+
+Bytes makeFile(int i) {
+  using shared::PfhItem;
+  char name[16];
+  std::snprintf(name, sizeof name, "F%02d", i);
+  const std::string title = (wanted(i) ? "WANTED number " : "Other number ") + std::to_string(i);
+  std::vector<PfhItem> items{PfhItem::number(1, 0, 4),          PfhItem::paddedText(2, name, 8),
+                             PfhItem::paddedText(3, "TXT", 3),  PfhItem::number(4, 0, 4),
+                             PfhItem::number(5, harness::kAirStart - 90000, 4),
+                             PfhItem::number(6, harness::kAirStart - 90000, 4),
+                             PfhItem::number(7, 0, 1),          PfhItem::number(8, 0, 1),
+                             PfhItem::number(9, 0, 2),          PfhItem::number(10, 0, 2),
+                             PfhItem::number(11, 0, 2),         PfhItem::text(16, "W1AW"),
+                             PfhItem::text(20, "ALL"),          PfhItem::text(34, title)};
+  Bytes body(i == kBigEntry ? 40000 : 500 + 97 * i);
+  for (std::size_t k = 0; k < body.size(); ++k) body[k] = static_cast<std::uint8_t>(k * 31 + i);
+  return *shared::writePfhFile(items, body);
+}
+
+satsim::FileStore thirtyFiles() {
+  satsim::FileStore store;
+  for (int i = 0; i < kEntries; ++i) store.add(makeFile(i), harness::kAirStart - 4000 + 60 * i, "");
+  return store;
+}
+
+Bytes readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string hex(std::uint32_t n) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%X", n);
+  return b;
+}
+
+class ReceptionAir : public ::testing::Test {
+ protected:
+  ReceptionAir() {
+    harness::AirConfig c;
+    c.reception = &reception;
+    c.services = &services;
+    c.commsKeys = "Test SMACK=0\n";
+    c.satelliteKeys = "Grab All=0\n";
+    air = std::make_unique<VirtualAir>(c, thirtyFiles());
+    engine::wireReception(*air->engine, nullptr, nullptr);
+    std::ofstream(air->satelliteDir() / "TAVO.EQN") << "Files we want\n[AUTO]\n{ TITLE = \"WANTED\" }\n";
+  }
+  const satsim::SatFile& file(int i) const { return air->sim->store().files()[static_cast<std::size_t>(i)]; }
+  std::filesystem::path path(std::uint32_t number, std::string_view ext) const {
+    return air->satelliteDir() / engine::downloadFileName(number, ext);
+  }
+
+  engine::BroadcastReception reception;
+  engine::EquationServiceHooks services;
+  std::unique_ptr<VirtualAir> air;
+};
+
+TEST_F(ReceptionAir, DirectoryCompletesAndWantedFilesArriveByteForByte) {
+  air->start();
+  air->run(8 * 60 * 1000);
+  EXPECT_EQ(air->sink.pane(engine::StatusPane::Directory), "DIR <Up to Date>");
+
+  for (int i = 0; i < kEntries; ++i) {
+    const auto& f = file(i);
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%8X %c", f.number, wanted(i) ? 'A' : 'g');
+    const harness::RecordingSink::Line* line = nullptr;
+    for (const auto& l : air->sink.lines)
+      if (l.text.rfind(prefix, 0) == 0) line = &l;
+    ASSERT_NE(line, nullptr) << "directory line " << prefix;
+    EXPECT_EQ(line->colour, wanted(i) ? engine::kGreen : engine::kBlack) << line->text;
+    if (wanted(i)) {
+      EXPECT_EQ(readFile(path(f.number, "DL")), f.bytes) << hex(f.number);
+      EXPECT_TRUE(air->sink.logged("File " + hex(f.number) + " downloaded (checksums OK)"));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path(f.number, "ACT"))) << hex(f.number);
+      EXPECT_FALSE(std::filesystem::exists(path(f.number, "DL"))) << hex(f.number);
+    }
+  }
+
+  engine::LeaveSatellite(*air->engine);
+  air->run(2000);
+  for (const char* name : {"TAVO0000.PFH", "TAVO.DHL", "TAVO.INF"})
+    EXPECT_TRUE(std::filesystem::exists(air->satelliteDir() / name)) << name;
+}
+
+TEST_F(ReceptionAir, PassCutInTheMiddleResumesWithoutFetchingHeldBytesAgain) {
+  const auto& big = file(kBigEntry);
+  air->start();
+  // Run until the big file is partly received, then end the pass.
+  const engine::ReceptionSlot* slot = nullptr;
+  for (int step = 0; step < 2000; ++step) {
+    air->run(250);
+    auto i = engine::findSlot(*air->engine, big.number);
+    slot = i ? &air->engine->broadcast.files.downloads[static_cast<std::size_t>(*i)] : nullptr;
+    if (slot && slot->bytesReceived > big.bytes.size() / 3) break;
+  }
+  ASSERT_NE(slot, nullptr);
+  ASSERT_LT(slot->bytesReceived, big.bytes.size() * 9 / 10) << "cut before the end";
+  engine::LeaveSatellite(*air->engine);
+  air->run(2000);
+
+  const auto hol = engine::decodeFileHoles(readFile(path(big.number, "HOL")));
+  ASSERT_TRUE(hol);
+  EXPECT_TRUE(hol->sizeKnown);
+  EXPECT_EQ(hol->fileSize, big.bytes.size());
+  // Mark the middle of every stretch already held. A byte fetched again
+  // would overwrite its mark; the frames are at most 200 bytes long.
+  Bytes act = readFile(path(big.number, "ACT"));
+  std::vector<std::size_t> marks;
+  std::uint32_t heldFrom = 0;
+  auto markHeld = [&](std::uint32_t from, std::uint32_t to) {
+    if (to > from + 600) marks.push_back(from + (to - from) / 2);
+  };
+  for (const auto& h : hol->holes) {
+    markHeld(heldFrom, h.start);
+    heldFrom = h.end;
+  }
+  markHeld(heldFrom, hol->fileSize);
+  ASSERT_FALSE(marks.empty());
+  for (std::size_t m : marks) act[m] = static_cast<std::uint8_t>(~big.bytes[m]);
+  std::ofstream(path(big.number, "ACT"), std::ios::binary).write(reinterpret_cast<const char*>(act.data()),
+                                                                   static_cast<std::streamsize>(act.size()));
+
+  // The next pass.
+  air->engine->core.satellite = 1;
+  engine::EnterSatellite(*air->engine);
+  for (int step = 0; step < 200 && !std::filesystem::exists(path(big.number, "DL")); ++step) air->run(3000);
+  const Bytes got = readFile(path(big.number, "DL"));
+  ASSERT_EQ(got.size(), big.bytes.size());
+  for (std::size_t m : marks) EXPECT_NE(got[m], big.bytes[m]) << "held byte " << m << " was fetched again";
+  Bytes expected = big.bytes;
+  for (std::size_t m : marks) expected[m] = got[m];
+  EXPECT_EQ(got, expected) << "every other byte as broadcast";
+  EXPECT_FALSE(std::filesystem::exists(path(big.number, "HOL")));
+}
+
+}  // namespace
