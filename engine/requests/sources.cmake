@@ -1,2 +1,10 @@
-# Sources of engine/requests/, added to the engine's protocol library, e.g.
-#   target_sources(corvan_engine_proto PRIVATE ${CMAKE_CURRENT_LIST_DIR}/file.cpp)
+# Broadcast requests and the fill policy, the connected-mode link and the
+# FTL0 uploader, added to the engine's protocol library.
+target_sources(corvan_engine_proto PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/fill_policy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ftl0_upload.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/request_module.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/upload_queue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/upload_status.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../link/connected_link.cpp
+)

@@ -92,6 +92,9 @@ struct UploadState {
   // Files that could not be read this session: not offered again until the
   // next satellite selection.
   std::set<std::string> unreadable;
+  // Files refused this connection with a code that leaves them queued: not
+  // offered again before the next connection.
+  std::set<std::string> refusedThisConnection;
   UploadStatusView* view = nullptr;  // the Upload Status window, when the program has one
 };
 

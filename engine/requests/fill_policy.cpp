@@ -1,0 +1,400 @@
+#include "requests/fill_policy.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include <corvan/shared/request_table.h>
+
+#include "broadcast/file_reception.h"
+#include "broadcast/request_table.h"
+#include "core/engine.h"
+#include "core/hooks.h"
+#include "core/timer_ids.h"
+#include "link/connected_link.h"
+
+namespace corvan::engine {
+
+namespace rs = shared::request_status;
+
+namespace {
+
+constexpr std::uint32_t kLargestHoleLimit = 4096000;  // 0x3E8000
+constexpr std::uint32_t kBigHole = 65536;
+constexpr std::uint16_t kBigHoleRequest = 65535;
+constexpr std::uint32_t kUpToDateQuiet = 1800;  // seconds without directory requests
+
+FillState& fillOf(Engine& engine) { return engine.requestState.fill; }
+
+unsigned long ul(std::uint32_t v) { return static_cast<unsigned long>(v); }
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char ch) { return std::toupper(ch); });
+  return out;
+}
+
+// The station callsign as the satellite writes it in its lists.
+std::string stationText(const Engine& engine) { return upper(engine.settings.callsign); }
+
+bool send(Engine& engine, std::uint8_t pid, const std::vector<std::uint8_t>& body) {
+  // A request that cannot be sent is dropped; the next cycle tries again.
+  return SendUIFrame(engine, engine.ax25.broadcast, pid, body) == 1;
+}
+
+void showAuto(Engine& engine, std::uint32_t fileNumber) {
+  engine.sink.status(StatusPane::AutoRequest, format("AUTO %lX", ul(fileNumber)));
+}
+
+void startRequestTimer(Engine& engine) {
+  const int r = engine.requestState.random.next();
+  const std::uint32_t period = 300 + static_cast<std::uint32_t>(static_cast<long>(r) * 2700 / 32768);
+  engine.timers.start(timer_id::kAutoRequest, period);
+}
+
+std::size_t countOf(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// The text of a UI frame behind control and PID, cut at its first line feed
+// and its first carriage return.
+std::string responseText(const ReceivedFrame& frame) {
+  const auto rest = frame.afterAddress();
+  if (rest.size() < 2) return {};
+  std::string text(rest.begin() + 2, rest.end());
+  const auto cut = text.find_first_of("\n\r");
+  if (cut != std::string::npos) text.resize(cut);
+  return text;
+}
+
+}  // namespace
+
+std::vector<RequestedHole> encodeFileHoles(const std::vector<Hole>& holes, std::size_t first, bool forward,
+                                           std::uint32_t maxBytes, RandomSource& random) {
+  std::vector<RequestedHole> out;
+  std::uint64_t total = 0;
+  for (std::size_t i = first; i < holes.size() && out.size() < kMaxRequestHoles;) {
+    const Hole& h = holes[i];
+    const std::uint64_t size = h.end > h.start ? static_cast<std::uint64_t>(h.end) - h.start : 0;
+    RequestedHole entry;
+    std::uint64_t length;
+    if (size >= kBigHole) {
+      const bool fromEnd = random.below(3) == 0;
+      entry.offset = fromEnd && h.end <= kLargestHoleLimit ? h.end - kBigHoleRequest : h.start;
+      length = kBigHoleRequest;
+    } else {
+      entry.offset = h.start;
+      length = size;
+    }
+    if (total + length > maxBytes) length = maxBytes - total;
+    entry.length = static_cast<std::uint16_t>(length);
+    total += length;
+    out.push_back(entry);
+    if (total >= maxBytes) break;
+    if (forward) {
+      ++i;
+    } else {
+      if (i == 0) break;
+      --i;
+    }
+  }
+  return out;
+}
+
+std::vector<RequestedHole> chooseFileHoles(const std::vector<Hole>& holes, bool sizeKnown, std::uint32_t maxBytes,
+                                           RandomSource& random) {
+  if (holes.empty()) return {};
+  std::size_t first = 0;
+  bool forward = true;
+  if (sizeKnown) {
+    if (random.below(3) != 0) {
+      first = holes.size() - 1;
+      forward = false;
+    }
+    if (random.below(4) == 0) {
+      std::uint32_t largest = 0;
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < holes.size(); ++i) {
+        const Hole& h = holes[i];
+        if (h.end >= kLargestHoleLimit || h.end <= h.start) continue;
+        if (h.end - h.start > largest) {
+          largest = h.end - h.start;
+          at = i;
+        }
+      }
+      if (largest >= 4096) first = at;
+    }
+  }
+  return encodeFileHoles(holes, first, forward, maxBytes, random);
+}
+
+bool heardRecently(const Engine& engine, std::uint32_t fileNumber) {
+  if (fileNumber == 0) return false;
+  const FileReceptionState& files = engine.broadcast.files;
+  const std::size_t ring = files.heardRing.size();
+  const std::size_t window =
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(engine.requestState.fill.queueFileCount, 1)), 1, ring);
+  const std::size_t next = files.heardIndex % ring;
+  for (std::size_t k = 1; k <= window; ++k)
+    if (files.heardRing[(next + ring - k) % ring] == fileNumber) return true;
+  return false;
+}
+
+std::uint32_t PickFillTarget(Engine& engine, bool preferHeard) {
+  std::uint32_t best = 0;
+  const std::uint32_t target = fillOf(engine).target;
+  withRequestTable(engine, [&](std::span<std::uint8_t> table) {
+    bool have = false;
+    shared::RequestRecord bestRecord;
+    const std::size_t n = shared::requestRecordCount(table);
+    for (std::size_t i = 0; i < n; ++i) {
+      const shared::RequestRecord r = shared::readRequestRecord(table, i);
+      const std::uint8_t code = r.status & rs::kCodeMask;
+      if (r.fileNumber == 0 || !shared::isWantedStatus(code)) continue;
+      bool take = !have;
+      if (have) {
+        const std::uint8_t bestCode = bestRecord.status & rs::kCodeMask;
+        if (code > bestCode) {
+          take = true;
+        } else if (code == bestCode) {
+          if (!preferHeard) take = r.timeStamp < bestRecord.timeStamp;
+          else
+            take = heardRecently(engine, r.fileNumber) && r.fileNumber != target &&
+                   r.timeStamp < bestRecord.timeStamp;
+        }
+      }
+      if (take) {
+        bestRecord = r;
+        have = true;
+      }
+    }
+    if (have) best = bestRecord.fileNumber;
+  });
+  return best;
+}
+
+std::vector<std::uint8_t> directoryRequestBody(const std::vector<Hole>& holes) {
+  std::vector<std::uint8_t> body{0x10};
+  put16(body, kRequestBlockSize);
+  for (std::size_t i = 0; i < holes.size() && i < kMaxRequestHoles; ++i) {
+    put32(body, holes[i].start);
+    put32(body, holes[i].end);
+  }
+  return body;
+}
+
+std::vector<std::uint8_t> fileRequestBody(std::uint32_t fileNumber, std::span<const RequestedHole> holes) {
+  std::vector<std::uint8_t> body{static_cast<std::uint8_t>(holes.empty() ? 0x10 : 0x12)};
+  put32(body, fileNumber);
+  put16(body, kRequestBlockSize);
+  for (const RequestedHole& h : holes) {
+    put16(body, h.offset & 0xFFFF);
+    body.push_back(static_cast<std::uint8_t>((h.offset >> 16) & 0xFF));
+    put16(body, h.length);
+  }
+  return body;
+}
+
+std::vector<std::uint8_t> receiptAckBody(std::uint32_t fileNumber, std::string_view callsign) {
+  std::vector<std::uint8_t> body{0x11};
+  put16(body, 0);
+  put32(body, fileNumber);
+  body.insert(body.end(), callsign.begin(), callsign.end());
+  return body;
+}
+
+void RequestDirectoryFill(Engine& engine) {
+  FillState& fill = fillOf(engine);
+  engine.sink.status(StatusPane::AutoRequest, "Auto Dir");
+  fill.target = 0;
+  const std::vector<Hole>& holes = engine.broadcast.directory.holes.holes();
+  if (holes.empty()) return;
+  const auto count = std::min(holes.size(), kMaxRequestHoles);
+  engine.log(kBlack, format("Auto: Request directory fill, %d holes", static_cast<int>(count)));
+  if (engine.settings.autoFillType == 1) fill.directoryLock = true;
+  send(engine, kPidDirectory, directoryRequestBody(holes));
+}
+
+void RequestFileFill(Engine& engine, std::uint32_t fileNumber) {
+  FillState& fill = fillOf(engine);
+  auto slot = findSlot(engine, fileNumber);
+  if (!slot) slot = openSlot(engine, fileNumber);
+  if (!slot) return;
+  const ReceptionSlot& s = engine.broadcast.files.downloads[static_cast<std::size_t>(*slot)];
+  if (s.holes.empty()) {
+    saveSlot(engine, *slot);
+    return;
+  }
+  const std::vector<Hole>& holes = s.holes.holes();
+  if (holes.size() == 1 && holes[0].start == 0 && holes[0].end >= 0x7FFFFFFFu) {
+    fill.target = fileNumber;
+    send(engine, kPidFile, fileRequestBody(fileNumber, {}));
+    engine.log(kBlack, format("Auto: Request fill of file %lX", ul(fileNumber)));
+    showAuto(engine, fileNumber);
+    return;
+  }
+  fill.target = fileNumber;
+  const auto chosen = chooseFileHoles(holes, s.fileSize != 0, fill.maxRequestBytes, engine.requestState.random);
+  engine.log(kBlack, format("Auto: Request fill of file %lX, %d holes", ul(fileNumber), static_cast<int>(chosen.size())));
+  showAuto(engine, fileNumber);
+  send(engine, kPidFile, fileRequestBody(fileNumber, chosen));
+}
+
+void OnAutoIdle(Engine& engine) {
+  FillState& fill = fillOf(engine);
+  engine.timers.kill(timer_id::kAutoRequest);
+  // "Auto Fill" off: the station sends no request of its own.
+  if (!engine.settings.autoFill) return;
+  fill.tail = true;
+  if (fill.directoryLock) {
+    if (fill.target != 0) RequestFileFill(engine, fill.target);
+    else RequestDirectoryFill(engine);
+    return;
+  }
+  std::uint32_t f = PickFillTarget(engine, true);
+  if (f == 0) f = PickFillTarget(engine, false);
+  if (f != 0) {
+    fill.target = f;
+    RequestFileFill(engine, f);
+    return;
+  }
+  const DirectoryState& d = engine.broadcast.directory;
+  if (d.holes.size() == 1 && engine.now() - d.upToDateTime < kUpToDateQuiet) {
+    engine.sink.status(StatusPane::AutoRequest, "Auto Idle");
+    return;
+  }
+  RequestDirectoryFill(engine);
+}
+
+void OnQueueAnnouncement(Engine& engine, std::string_view text) {
+  FillState& fill = fillOf(engine);
+  engine.sink.status(StatusPane::QueueText, text);
+  fill.queueFileCount = 0;
+  if (!engine.settings.autoFill) return;
+
+  int e = 0;
+  if (text.find("Empty.") == std::string_view::npos) {
+    e = static_cast<int>(std::min<std::size_t>(countOf(text, " "), 21));
+    const int files = e - static_cast<int>(countOf(text, "\\D"));
+    fill.queueFileCount = std::clamp(files, 0, 18);
+  }
+
+  const std::string call = stationText(engine);
+  const std::size_t at = call.empty() ? std::string_view::npos : text.find(call);
+  const bool listed = at != std::string_view::npos;
+  bool schedule = false;
+  if (listed && (e < 18 || fill.force)) {
+    fill.force = false;
+    if (text.find(' ', at + call.size()) != std::string_view::npos) {
+      fill.tail = false;
+    } else if (!fill.tail) {
+      fill.tail = true;
+      const int action = engine.settings.eoqAction;
+      if (action == 1) schedule = true;
+      else if (action == 2) schedule = engine.requestState.random.below(5) == 4;
+    }
+  } else {
+    fill.tail = true;
+  }
+
+  if (!schedule && listed) {
+    const bool directoryQueued = text.find(call + "\\D") != std::string_view::npos;
+    if (fill.target == 0 || !directoryQueued || PickFillTarget(engine, false) == 0) return;
+  }
+  if (PickFillTarget(engine, false) != 0 || e - fill.queueFileCount < 12 || e < 18) startRequestTimer(engine);
+}
+
+void onQueueState(Engine& engine, std::string_view text) { engine.sink.status(StatusPane::QueueText, text); }
+
+void OnBroadcastResponse(Engine& engine, const ReceivedFrame& frame) {
+  const auto rest = frame.afterAddress();
+  if (rest.size() < 2 || (rest[0] & static_cast<std::uint8_t>(~ax25_control::kPf)) != ax25_control::kUi) return;
+  const std::string text = responseText(frame);
+  if (!text.empty() && std::isprint(static_cast<unsigned char>(text[0]))) engine.sink.monitor(text);
+  if (!shared::addressEqual(frame.destination, engine.requestState.link.source)) return;
+  engine.log(kBlack, text);
+  const auto no = text.find("NO -");
+  if (no == std::string::npos) return;
+  std::size_t i = no + 4;
+  while (i < text.size() && text[i] == ' ') ++i;
+  int code = -1;
+  if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    code = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && code < 1000)
+      code = code * 10 + (text[i++] - '0');
+  }
+  FillState& fill = fillOf(engine);
+  switch (code) {
+    case 1:
+      engine.log(kDarkRed, "Broadcast queue full.");
+      break;
+    case 2:
+    case 3:
+      engine.log(kRed, code == 2 ? "Requested file doesn't exist." : "File unable to be broadcast.");
+      fill.directoryLock = false;
+      SetRequestStatus(engine, fill.target, rs::kError);
+      break;
+    case 4:
+    case 5:
+      engine.log(kRed, "Directory request error.");
+      break;
+    default:
+      engine.log(kRed, "Unknown response.");
+      break;
+  }
+}
+
+void OnNewDirectoryEntry(Engine& engine, std::uint32_t fileNumber, char letter) {
+  FillState& fill = fillOf(engine);
+  if (letter == 'M') fill.mine.insert(fileNumber);
+  if (!engine.settings.autoFill || fill.target != 0 || fill.directoryLock) return;
+  const int type = engine.settings.autoFillType;
+  const bool wanted = std::string_view("MPA123").find(letter) != std::string_view::npos;
+  if ((type == 2 && letter == 'M') || (type == 3 && wanted)) RequestFileFill(engine, fileNumber);
+}
+
+void onFileDownloaded(Engine& engine, std::uint32_t fileNumber) {
+  FillState& fill = fillOf(engine);
+  if (fileNumber != 0 && fileNumber == fill.target) {
+    fill.target = 0;
+    fill.directoryLock = false;
+  }
+  if (fill.mine.erase(fileNumber) && engine.settings.ackReceipt) {
+    engine.log(kBlack, format("Acking receipt of file %lu", ul(fileNumber)));
+    send(engine, kPidDirectory, receiptAckBody(fileNumber, stationText(engine)));
+  }
+}
+
+void requestNow(Engine& engine, std::uint32_t maxRequestBytes) {
+  FillState& fill = fillOf(engine);
+  fill.maxRequestBytes = std::max<std::uint32_t>(maxRequestBytes, 2048);
+  fill.force = true;
+}
+
+void resetFillPolicy(Engine& engine) {
+  FillState& fill = fillOf(engine);
+  fill.directoryLock = false;
+  fill.force = false;
+  fill.queueFileCount = 0;
+  fill.mine.clear();
+  withRequestTable(engine, [&](std::span<std::uint8_t> table) {
+    const std::size_t n = shared::requestRecordCount(table);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto r = shared::readRequestRecord(table, i);
+      if (r.fileNumber != 0 && (r.status & rs::kCodeMask) == rs::kMine) fill.mine.insert(r.fileNumber);
+    }
+  });
+}
+
+}  // namespace corvan::engine
