@@ -134,38 +134,45 @@ TEST(VirtualAir, SmackProbeTurnsBothSidesToSmack) {
 }
 
 TEST(VirtualAir, StationRebuildsTheDirectoryAndDownloadsTheBroadcastFiles) {
-  engine::BroadcastReception reception;
-  harness::AirConfig c;
-  c.reception = &reception;
-  c.commsKeys = "Test SMACK=0\n";
-  VirtualAir air(c, sampleStore("N0CALL"));
-  engine::wireReception(*air.engine, nullptr, nullptr);
-  const std::clock_t cpu0 = std::clock();
-  air.start();
-  air.run(4 * 60 * 1000);
-  EXPECT_LT(static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC, 1.0);
+  // Without loss, and with a fifth of the frames lost: the broadcast comes
+  // round again, so the hole lists fill all the same.
+  for (double loss : {0.0, 0.2}) {
+    SCOPED_TRACE(loss);
+    engine::BroadcastReception reception;
+    harness::AirConfig c;
+    c.reception = &reception;
+    c.commsKeys = "Test SMACK=0\n";
+    c.sim.lossRate = loss;
+    c.sim.seed = 11;
+    VirtualAir air(c, sampleStore("N0CALL"));
+    engine::wireReception(*air.engine, nullptr, nullptr);
+    const std::clock_t cpu0 = std::clock();
+    air.start();
+    air.run(6 * 60 * 1000);
+    EXPECT_LT(static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC, 1.0) << "six simulated minutes";
 
-  // Every file of the satellite is listed, and its header is in the store.
-  const auto& files = air.sim->store().files();
-  char line[16];
-  for (const auto& f : files) {
-    std::snprintf(line, sizeof line, "%8X", f.number);
-    EXPECT_TRUE(air.sink.loggedStarting(line)) << "directory line for " << std::hex << f.number;
-  }
-  EXPECT_EQ(air.sink.pane(engine::StatusPane::Directory), "DIR <Up to Date>");
-  std::ifstream store(air.satelliteDir() / "TAVO0000.PFH", std::ios::binary);
-  const std::vector<std::uint8_t> stored((std::istreambuf_iterator<char>(store)), {});
-  std::size_t expected = 0;
-  for (const auto& f : files) expected += f.headerLength;
-  EXPECT_EQ(stored.size(), expected) << "each header once";
+    // Every file of the satellite is listed, and its header is in the store once.
+    const auto& files = air.sim->store().files();
+    char line[16];
+    for (const auto& f : files) {
+      std::snprintf(line, sizeof line, "%8X", f.number);
+      EXPECT_TRUE(air.sink.loggedStarting(line)) << "directory line for " << std::hex << f.number;
+    }
+    EXPECT_EQ(air.sink.pane(engine::StatusPane::Directory), "DIR <Up to Date>");
+    std::ifstream store(air.satelliteDir() / "TAVO0000.PFH", std::ios::binary);
+    const std::vector<std::uint8_t> stored((std::istreambuf_iterator<char>(store)), {});
+    std::size_t expected = 0;
+    for (const auto& f : files) expected += f.headerLength;
+    EXPECT_EQ(stored.size(), expected) << "each header once";
 
-  // With Grab All on every broadcast file is taken; each download is the
-  // satellite's file byte for byte.
-  for (const auto& f : files) {
-    std::snprintf(line, sizeof line, "%X.DL", f.number);
-    std::ifstream in(air.satelliteDir() / line, std::ios::binary);
-    ASSERT_TRUE(in) << line;
-    const std::vector<std::uint8_t> got((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(got, f.bytes) << line;
+    // With Grab All on every broadcast file is taken; each download is the
+    // satellite's file byte for byte.
+    for (const auto& f : files) {
+      std::snprintf(line, sizeof line, "%X.DL", f.number);
+      std::ifstream in(air.satelliteDir() / line, std::ios::binary);
+      ASSERT_TRUE(in) << line;
+      const std::vector<std::uint8_t> got((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(got, f.bytes) << line;
+    }
   }
 }
