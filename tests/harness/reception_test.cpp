@@ -65,8 +65,11 @@ std::string hex(std::uint32_t n) {
 
 class ReceptionAir : public ::testing::Test {
  protected:
-  ReceptionAir() {
+  // The air, with a share of the frames lost both ways.
+  void makeAir(double loss = 0.0) {
     harness::AirConfig c;
+    c.sim.lossRate = loss;
+    c.sim.seed = 7;
     c.reception = &reception;
     c.services = &services;
     c.commsKeys = "Test SMACK=0\n";
@@ -86,6 +89,7 @@ class ReceptionAir : public ::testing::Test {
 };
 
 TEST_F(ReceptionAir, DirectoryCompletesAndWantedFilesArriveByteForByte) {
+  makeAir();
   air->start();
   air->run(8 * 60 * 1000);
   EXPECT_EQ(air->sink.pane(engine::StatusPane::Directory), "DIR <Up to Date>");
@@ -115,6 +119,7 @@ TEST_F(ReceptionAir, DirectoryCompletesAndWantedFilesArriveByteForByte) {
 }
 
 TEST_F(ReceptionAir, PassCutInTheMiddleResumesWithoutFetchingHeldBytesAgain) {
+  makeAir(0.05);  // lost frames leave holes behind the received part too
   const auto& big = file(kBigEntry);
   air->start();
   // Run until the big file is partly received, then end the pass.
@@ -147,7 +152,8 @@ TEST_F(ReceptionAir, PassCutInTheMiddleResumesWithoutFetchingHeldBytesAgain) {
     heldFrom = h.end;
   }
   markHeld(heldFrom, hol->fileSize);
-  ASSERT_FALSE(marks.empty());
+  ASSERT_GT(hol->holes.size(), 1u);
+  ASSERT_GT(marks.size(), 1u);
   for (std::size_t m : marks) act[m] = static_cast<std::uint8_t>(~big.bytes[m]);
   std::ofstream(path(big.number, "ACT"), std::ios::binary).write(reinterpret_cast<const char*>(act.data()),
                                                                    static_cast<std::streamsize>(act.size()));
