@@ -1,12 +1,14 @@
 // Shared blocks: one file per block in the runtime folder, named by handle.
 //
-// Each process keeps one descriptor per block it has touched, opened on the
-// first lock and kept until the process frees the block. fcntl record locks
-// belong to the process and are dropped when any of its descriptors of the
-// file closes, so the one-descriptor rule is what keeps a lock held; a count
-// per block lets one process lock a block it holds already (as GlobalLock
-// nests) without waiting on itself. The kept descriptor is also what lets a
-// process use a block after the other side has removed its name.
+// A process opens a block's file when it first locks it and closes it when
+// its last lock goes, so a program that only handed a block on (the engine's
+// directory entries, freed by the browser) keeps no descriptor of it. fcntl
+// record locks belong to the process and are dropped when any of its
+// descriptors of the file closes; holding exactly one descriptor per locked
+// block is what keeps the lock, and a count lets one process nest its locks
+// (as GlobalLock does) without waiting on itself. The mapping outlives the
+// file's name, so a program that holds a block locked keeps a valid view when
+// the other side frees it.
 #include <corvan/platform/memory.h>
 
 #include <corvan/platform/paths.h>
@@ -28,18 +30,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A 64 KiB segment was the most a Windows 3.1 block could sensibly hold;
-// allow far more, but not an absurd request from a corrupted message.
+// Far beyond any block of the suite, but not an absurd request from a
+// corrupted message.
 constexpr std::size_t kMaxBlockBytes = 64u << 20;
 
 struct Held {
   int fd = -1;
   int locks = 0;       // BlockLocks alive in this process
-  bool freed = false;  // freed by this process while still locked
+  bool freed = false;  // freed by this process while locked: no new locks
 };
 
-std::mutex g_mutex;
-std::map<BlockHandle, Held> g_held;
+std::mutex g_mutex;                  // guards g_held
+std::mutex g_acquireMutex;           // serialises first locks (see globalLock)
+std::map<BlockHandle, Held> g_held;  // the blocks this process has locked
 
 fs::path blockPath(BlockHandle h) {
   fs::path dir = runtimeDir();
@@ -61,11 +64,8 @@ bool setLock(int fd, short type) {
   }
 }
 
-// The descriptor of a block for this process (opening it on first use); -1
-// when the block is unknown. Called with g_mutex held.
-int heldFd(BlockHandle h) {
-  auto it = g_held.find(h);
-  if (it != g_held.end()) return it->second.fd;
+// Opens a block's file by its name; -1 when there is no such block of ours.
+int openBlock(BlockHandle h) {
   fs::path p = blockPath(h);
   if (p.empty()) return -1;
   int fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
@@ -75,8 +75,18 @@ int heldFd(BlockHandle h) {
     ::close(fd);
     return -1;
   }
-  g_held[h].fd = fd;
   return fd;
+}
+
+// Drops one lock of this process; the last one unlocks and closes.
+// Called with g_mutex held.
+void dropLock(BlockHandle handle) {
+  auto it = g_held.find(handle);
+  if (it == g_held.end()) return;
+  if (--it->second.locks > 0) return;
+  setLock(it->second.fd, F_UNLCK);
+  ::close(it->second.fd);
+  g_held.erase(it);
 }
 
 }  // namespace
@@ -94,13 +104,12 @@ BlockHandle globalAlloc(std::size_t size) {
       if (errno == EEXIST) continue;
       return 0;
     }
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-      ::close(fd);
+    bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    ::close(fd);
+    if (!ok) {
       ::unlink(p.c_str());
       return 0;
     }
-    std::lock_guard<std::mutex> g(g_mutex);
-    g_held[h].fd = fd;
     return h;
   }
   return 0;
@@ -109,67 +118,79 @@ BlockHandle globalAlloc(std::size_t size) {
 std::size_t globalSize(BlockHandle handle) {
   if (handle == 0) return 0;
   std::lock_guard<std::mutex> g(g_mutex);
-  int fd = heldFd(handle);
-  if (fd < 0) return 0;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return 0;
-  return static_cast<std::size_t>(st.st_size);
+  auto it = g_held.find(handle);
+  if (it != g_held.end()) {
+    if (it->second.freed || ::fstat(it->second.fd, &st) != 0) return 0;
+    return static_cast<std::size_t>(st.st_size);
+  }
+  int fd = openBlock(handle);
+  if (fd < 0) return 0;
+  bool ok = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  return ok ? static_cast<std::size_t>(st.st_size) : 0;
 }
 
 bool globalFree(BlockHandle handle) {
   if (handle == 0) return false;
   std::lock_guard<std::mutex> g(g_mutex);
+  auto it = g_held.find(handle);
+  if (it != g_held.end()) {
+    if (it->second.freed) return false;
+    it->second.freed = true;  // closed when its last lock goes
+  }
   fs::path p = blockPath(handle);
   bool named = !p.empty() && ::unlink(p.c_str()) == 0;
-  auto it = g_held.find(handle);
-  if (it == g_held.end()) return named;
-  if (it->second.freed) return named;
-  if (it->second.locks > 0) {
-    it->second.freed = true;  // closed when the last lock goes
-  } else {
-    ::close(it->second.fd);
-    g_held.erase(it);
-  }
-  return true;
+  return named || it != g_held.end();
 }
 
 std::optional<BlockLock> globalLock(BlockHandle handle) {
   if (handle == 0) return std::nullopt;
-  int fd;
+  int fd = -1;
   {
     std::lock_guard<std::mutex> g(g_mutex);
-    fd = heldFd(handle);
-    if (fd < 0) return std::nullopt;
-    auto& held = g_held[handle];
-    if (held.freed) return std::nullopt;
-    ++held.locks;
-  }
-  auto undo = [&] {
-    std::lock_guard<std::mutex> g(g_mutex);
     auto it = g_held.find(handle);
-    if (it == g_held.end()) return;
-    if (--it->second.locks == 0) {
-      setLock(fd, F_UNLCK);
-      if (it->second.freed) {
-        ::close(it->second.fd);
-        g_held.erase(it);
+    if (it != g_held.end()) {
+      if (it->second.freed) return std::nullopt;
+      ++it->second.locks;  // nested: this process holds the lock already
+      fd = it->second.fd;
+    }
+  }
+  if (fd < 0) {
+    // One thread at a time opens and locks a block, so a process never holds
+    // two descriptors of one block (closing either would drop its lock).
+    std::lock_guard<std::mutex> acquire(g_acquireMutex);
+    {
+      std::lock_guard<std::mutex> g(g_mutex);
+      auto it = g_held.find(handle);
+      if (it != g_held.end()) {
+        if (it->second.freed) return std::nullopt;
+        ++it->second.locks;
+        fd = it->second.fd;
       }
     }
-  };
-  // Only the first lock of this process waits for the other program.
-  if (!setLock(fd, F_WRLCK)) {
-    undo();
-    return std::nullopt;
+    if (fd < 0) {
+      fd = openBlock(handle);
+      if (fd < 0) return std::nullopt;
+      // Waits for the other program, without holding g_mutex.
+      if (!setLock(fd, F_WRLCK)) {
+        ::close(fd);
+        return std::nullopt;
+      }
+      std::lock_guard<std::mutex> g(g_mutex);
+      g_held[handle] = Held{fd, 1, false};
+    }
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
-    undo();
-    return std::nullopt;
+  void* map = MAP_FAILED;
+  std::size_t size = 0;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    size = static_cast<std::size_t>(st.st_size);
+    map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   }
-  std::size_t size = static_cast<std::size_t>(st.st_size);
-  void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) {
-    undo();
+    std::lock_guard<std::mutex> g(g_mutex);
+    dropLock(handle);
     return std::nullopt;
   }
   BlockLock lock(handle, static_cast<std::uint8_t*>(map), size);
@@ -209,15 +230,7 @@ void BlockLock::release() {
   BlockHandle handle = m_handle;
   m_handle = 0;
   std::lock_guard<std::mutex> g(g_mutex);
-  auto it = g_held.find(handle);
-  if (it == g_held.end()) return;
-  if (--it->second.locks == 0) {
-    setLock(it->second.fd, F_UNLCK);
-    if (it->second.freed) {
-      ::close(it->second.fd);
-      g_held.erase(it);
-    }
-  }
+  dropLock(handle);
 }
 
 }  // namespace corvan::platform

@@ -85,15 +85,63 @@ TEST_F(MemoryTest, OwnershipHandedToAnotherProgram) {
   std::string copied = readFile(out);
   EXPECT_EQ(copied, std::string(pattern.begin(), pattern.end()));
 
-  // Its name is gone for a third program ...
+  // The block is gone, for a third program and for this one.
   test::ChildProcess size({peer(), "mem-size", hex(h)});
   EXPECT_EQ(size.readLine(), "0");
   EXPECT_EQ(size.wait(), 0);
-  // ... but this program, which still holds it, keeps a valid view.
+  EXPECT_FALSE(globalLock(h));
+  EXPECT_EQ(globalSize(h), 0u);
+}
+
+TEST_F(MemoryTest, LockedViewOutlivesTheOtherSidesFree) {
+  BlockHandle h = globalAlloc(9000);
+  ASSERT_NE(h, 0u);
+  {
+    auto lock = globalLock(h);
+    ASSERT_TRUE(lock);
+    lock->data()[100] = 42;
+    test::ChildProcess freer({peer(), "mem-free", hex(h)});
+    ASSERT_EQ(freer.wait(), 0);
+    // Still mapped and usable while this program holds it.
+    EXPECT_EQ(lock->data()[100], 42);
+    lock->data()[8999] = 7;
+    EXPECT_EQ(lock->data()[8999], 7);
+    EXPECT_EQ(globalSize(h), 9000u);
+  }
+  EXPECT_FALSE(globalLock(h));
+}
+
+TEST_F(MemoryTest, HandedOnBlocksLeaveNoDescriptorsBehind) {
+  // The engine posts thousands of directory entries in a pass; the browser
+  // frees each. The poster must not keep a descriptor per block.
+  auto openFds = [] {
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator(); ++it) ++n;
+    return n;
+  };
+  int before = openFds();
+  std::vector<BlockHandle> posted;
+  for (int i = 0; i < 300; ++i) {
+    BlockHandle h = globalAlloc(183);
+    ASSERT_NE(h, 0u);
+    auto lock = globalLock(h);
+    ASSERT_TRUE(lock);
+    lock->data()[0] = static_cast<std::uint8_t>(i);
+    posted.push_back(h);
+  }
+  EXPECT_LE(openFds(), before + 2);
+  for (auto h : posted) EXPECT_TRUE(globalFree(h));
+}
+
+TEST_F(MemoryTest, FreeWhileLockedHereKeepsTheViewAndRefusesNewLocks) {
+  BlockHandle h = globalAlloc(16);
   auto lock = globalLock(h);
   ASSERT_TRUE(lock);
-  EXPECT_EQ(lock->size(), 9000u);
-  EXPECT_EQ(lock->data()[8999], pattern[8999]);
+  EXPECT_TRUE(globalFree(h));
+  EXPECT_FALSE(globalFree(h));
+  EXPECT_FALSE(globalLock(h));
+  lock->data()[15] = 1;
+  EXPECT_EQ(lock->data()[15], 1);
 }
 
 TEST_F(MemoryTest, LockExcludesTheOtherProgram) {

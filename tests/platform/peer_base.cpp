@@ -1,5 +1,6 @@
 // The second program of the cross-process tests that need no event loop:
 //   peer_base mem-take HANDLE FILE   copies a block to FILE and frees it
+//   peer_base mem-free HANDLE        frees a block
 //   peer_base mem-size HANDLE        prints the block's size
 //   peer_base mem-lock-write HANDLE BYTE   waits for the lock, fills, unlocks
 //   peer_base mem-lock-crash HANDLE  takes the lock, says "locked", dies
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     }
     return globalFree(h) ? 0 : 3;
   }
+  if (cmd == "mem-free" && argc >= 3) return globalFree(parseHandle(argv[2])) ? 0 : 3;
   if (cmd == "mem-size" && argc >= 3) {
     std::printf("%zu\n", globalSize(parseHandle(argv[2])));
     return 0;

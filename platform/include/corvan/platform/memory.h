@@ -5,8 +5,9 @@
 // non-zero 32-bit number that can be passed to another program in a message.
 // Locking takes an fcntl record lock on the whole block, so the other program
 // never sees a half-written table and a crashed holder releases it. A block
-// stays valid for a program that still has it mapped, even after the other
-// side freed it.
+// stays valid for a program that holds it locked, even after the other side
+// freed it; once unlocked, a freed block is gone. A program keeps no
+// descriptor of a block it does not hold locked.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +25,9 @@ BlockHandle globalAlloc(std::size_t size);
 // Size in bytes of the block, 0 when the handle names no block.
 std::size_t globalSize(BlockHandle handle);
 
-// Frees the block: its name is removed; programs that still hold it mapped
-// keep their view until they unlock/release it. False for an unknown handle.
+// Frees the block: its name is removed; programs that hold it locked keep
+// their view until they unlock it; no new lock succeeds. False for an
+// unknown handle.
 bool globalFree(BlockHandle handle);
 
 // A locked view of a block. Moving it moves the lock; destruction unlocks.
