@@ -1,10 +1,19 @@
 #include "app/modules.h"
 
+#include "config/dde_service_platform.h"
+#include "config/services.h"
+
 namespace corvan::engine::app {
 
 namespace {
 // Reception, requests and services join here as their modules arrive.
-class ProgramModules final : public EngineModules {};
+class ProgramModules final : public EngineModules {
+ public:
+  ServiceHooks* services() override { return &m_services; }
+
+ private:
+  EngineServices m_services{platformDdeServerFactory()};
+};
 }  // namespace
 
 std::unique_ptr<EngineModules> makeEngineModules() { return std::make_unique<ProgramModules>(); }
