@@ -42,12 +42,14 @@ MainWindow::MainWindow() {
   });
   Engine& engine = m_runtime->engine();
   connect(m_view, &EngineView::slotDoubleClicked, this, [this, &engine](int slot) {
-    if (engine.reception.slotHoldsFile(engine, slot)) openDialog(dialog_id::kFileInformation);
+    if (engine.reception.slotHoldsFile(engine, slot))
+      openDialog(dialog_id::kFileInformation, static_cast<std::uint32_t>(slot));
   });
   connect(m_view, &EngineView::uploadIndicatorDoubleClicked, this,
           [this] { openDialog(dialog_id::kUploadStatus); });
-  connect(m_view, &EngineView::fileLineDoubleClicked, this,
-          [this](quint32, const QString&) { openDialog(dialog_id::kSetState); });
+  connect(m_view, &EngineView::fileLineDoubleClicked, this, [this](quint32 number, const QString& line) {
+    openDialog(dialog_id::kSetState, number, line.toLatin1().toStdString());
+  });
   connect(m_view, &EngineView::rightClicked, this, [this, &engine] {
     if (engine.core.sessionOpen) openDialog(dialog_id::kTemporarySettings);
   });

@@ -59,9 +59,15 @@ class EngineHost {
   virtual void portOpened(platform::CommPort& port) { (void)port; }
   virtual void portClosing(platform::CommPort& port) { (void)port; }
 
-  // Opens engine dialog `dialogId` (4, 5, 6, 9, 31, 41, 48, 2 ...). The dialogs
-  // come with their own modules; until then this does nothing.
-  virtual void openDialog(int dialogId) { (void)dialogId; }
+  // Opens engine dialog `dialogId` (4, 5, 6, 9, 31, 41, 48, 2 ...). Set State
+  // (8) gets the file number and the log line, File Information (14) the slot
+  // in `number`. The dialogs come with their own modules; until then this
+  // does nothing.
+  virtual void openDialog(int dialogId, std::uint32_t number = 0, std::string_view text = {}) {
+    (void)dialogId;
+    (void)number;
+    (void)text;
+  }
   // CORVAN.HLP at a context (0 = the index). Comes with the help module.
   virtual void showHelp(int context) { (void)context; }
 };
