@@ -1,0 +1,68 @@
+#include "options.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace corvan::ddeclient {
+
+const char* const kUsage =
+    "usage: orbiter-client [--raw] [--count N] [--timeout MS]   print each telemetry frame\n"
+    "       orbiter-client --request [--raw]                     print the last telemetry frame\n"
+    "       orbiter-client --poke TEXT                           show TEXT in the engine's log\n"
+    "Frames are the engine's KISS form (C0 00 frame C0, C0 and DB escaped); --raw writes the\n"
+    "bytes themselves to standard output, otherwise one line of hex per frame.\n"
+    "Exit status: 0 done, 1 refused or no data, 2 the engine's service is not running,\n"
+    "3 the engine ended the conversation, 64 usage.\n";
+
+namespace {
+
+std::optional<long> number(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (*end != '\0' || v < 0) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--raw") {
+      o.output = Output::Raw;
+    } else if (a == "--hex") {
+      o.output = Output::Hex;
+    } else if (a == "--request") {
+      o.mode = Mode::Request;
+    } else if (a == "--poke" && hasValue) {
+      o.mode = Mode::Poke;
+      o.text = args[++i];
+    } else if (a == "--count" && hasValue) {
+      auto v = number(args[++i]);
+      if (!v || *v == 0) return std::nullopt;
+      o.count = *v;
+    } else if (a == "--timeout" && hasValue) {
+      auto v = number(args[++i]);
+      if (!v || *v == 0 || *v > 600000) return std::nullopt;
+      o.timeoutMs = static_cast<int>(*v);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+std::string hexLine(const std::vector<unsigned char>& data) {
+  std::string out;
+  char pair[4];
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    std::snprintf(pair, sizeof pair, i ? " %02X" : "%02X", data[i]);
+    out += pair;
+  }
+  return out;
+}
+
+}  // namespace corvan::ddeclient
