@@ -164,6 +164,36 @@ TEST_F(HeadlessTnc, SetsUpTheTncPrintsTheLogAndLeavesKissOnSigterm) {
   ASSERT_TRUE(pumpUntil([&] { return m_tnc.size() >= expected.size(); }, std::chrono::seconds(2)));
   EXPECT_EQ(m_tnc, expected);
 
+  // A second start finds the first on the bus, hands over and ends with 0
+  // without touching the port.
+  {
+    const pid_t second = ::fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDOUT_FILENO);
+      ::setenv("CORVAN_HOME", m_root.c_str(), 1);
+      ::setenv("CORVAN_RUNTIME", (m_root / "run").c_str(), 1);
+      const std::string bin = std::string(CORVAN_BIN_DIR) + "/tavo";
+      ::execl(bin.c_str(), "tavo", "--headless", "SAT", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int st = -1;
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    pid_t done = 0;
+    while (done == 0 && Clock::now() < until) {
+      pumpUntil([] { return false; }, std::chrono::milliseconds(20));
+      done = ::waitpid(second, &st, WNOHANG);
+    }
+    if (done == 0) {
+      ::kill(second, SIGKILL);
+      ::waitpid(second, nullptr, 0);
+    }
+    ASSERT_EQ(done, second) << "the second start did not end";
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(m_tnc, expected);
+  }
+
   // The TNC answers in SMACK with the satellite's status.
   const auto field = corvan::shared::buildAddressField(*corvan::shared::encodeAddress("STATUS"),
                                                        *corvan::shared::encodeAddress("SAT1-12"),
