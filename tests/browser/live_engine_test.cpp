@@ -1,0 +1,161 @@
+// The browser's window against the real engine program: `tavo --headless`
+// working a simulated satellite (satsim on a pty), both on the real program
+// bus. The engine starts first, so the browser uses the engine's table; when
+// the engine ends its session it tells the browser, which keeps a copy.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <corvan/platform/bus.h>
+#include <corvan/shared/messages.h>
+#include <corvan/shared/request_table.h>
+
+#include "app/main_window.h"
+#include "core/store_loader.h"
+#include "store_fixture.h"
+
+namespace corvan::browser {
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& app() {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "cabinet_live_engine_tests";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: Qt's own statics must outlive it at exit.
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+// Serves the window's bus until done() holds or the time is up.
+bool serveUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+class CabinetLiveEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    const QString bin = QString::fromUtf8(CORVAN_BIN_DIR);
+    if (!QFile::exists(bin + "/tavo") || !QFile::exists(bin + "/satsim")) GTEST_SKIP() << "tavo or satsim not built";
+    // The engine keeps at most 39 characters of the satellite folder.
+    char tmpl[] = "/tmp/cblive.XXXXXX";
+    root = mkdtemp(tmpl);
+    fs::create_directories(root / "home");
+    fs::create_directories(root / "run");
+    fs::create_directories(root / "sat");
+    fs::create_directories(root / "files");
+    setenv("CORVAN_RUNTIME", (root / "run").c_str(), 1);
+    setenv("CORVAN_HOME", (root / "home").c_str(), 1);
+
+    QProcess samples;
+    samples.start(bin + "/satsim", {"--make-samples", QString::fromStdString((root / "files").string()), "--station",
+                                    "N0DEMO"});
+    ASSERT_TRUE(samples.waitForFinished(10000));
+    satsim.start(bin + "/satsim", {"--pty", "--files", QString::fromStdString((root / "files").string())});
+    ASSERT_TRUE(satsim.waitForStarted(5000));
+    QString pty;
+    QElapsedTimer t;
+    t.start();
+    while (pty.isEmpty() && t.elapsed() < 5000) {
+      satsim.waitForReadyRead(100);
+      while (satsim.canReadLine()) {
+        const QString l = QString::fromUtf8(satsim.readLine()).trimmed();
+        if (l.startsWith("PTY ")) pty = l.mid(4);
+      }
+    }
+    ASSERT_FALSE(pty.isEmpty()) << "satsim gave no pty";
+
+    ini = root / "home" / "CORVAN.INI";
+    std::ofstream(ini) << "[General]\nCorvan Directory=" << (root / "home").string()
+                       << "\nSatellites=1\nComms Settings=1\n[Station]\nCallsign=N0DEMO\n[Ports]\nCOM1="
+                       << pty.toStdString() << "\n[Satellite 1]\nName=PACSIM\nSatellite Directory="
+                       << (root / "sat").string()
+                       << "\nComms Setting=SIM\nBBS Callsign=PACSIM-12\nBdcst Callsign=PACSIM-11\nUse Clock=0\n"
+                          "Run Postie=0\nAOS Delay=0\nAuto Load CB=0\nAuto Quit CB=0\n"
+                          "[Comms 1]\nName=SIM\nPort=1\nSpeed=9600\nTNC Type=8\n";
+    // The station's table before the pass: file 0x100 PRIORITY, changed.
+    std::vector<std::uint8_t> inf(shared::kRequestTableSize, 0);
+    shared::writeRequestRecord(inf, 0, {0x100, 1000, 0x89});
+    fixture::writeBytes(root / "sat" / "TAVO.INF", inf);
+    fixture::FixtureEntry a, b;
+    a.fileNumber = 0x100;
+    b.fileNumber = 0x200;
+    fixture::writeStoreFile(root / "sat", 0, std::vector{a, b});
+    saved = fs::current_path();
+  }
+  void TearDown() override {
+    window.reset();
+    for (QProcess* p : {&tavo, &satsim}) {
+      if (p->state() != QProcess::NotRunning) {
+        p->terminate();
+        p->waitForFinished(5000);
+      }
+    }
+    if (!saved.empty()) fs::current_path(saved);
+    if (!root.empty()) fs::remove_all(root);
+  }
+
+  fs::path root, ini, saved;
+  QProcess satsim, tavo;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(CabinetLiveEngine, SharesTheEngineTableAndKeepsACopyWhenTheEngineLeaves) {
+  tavo.setProcessChannelMode(QProcess::MergedChannels);
+  tavo.start(QString::fromUtf8(CORVAN_BIN_DIR) + "/tavo", {"--headless", "PACSIM"});
+  ASSERT_TRUE(tavo.waitForStarted(5000));
+  // The engine takes its title before it has its table: wait for the table.
+  ASSERT_TRUE(serveUntil(
+      [] {
+        const auto engine = platform::findWindow("TAVO:MAIN", "TAVO [PACSIM]");
+        platform::BusMessage m;
+        m.msg = shared::messages::kGetRequestTable;
+        return engine && platform::sendMessage(*engine, m, 1000) != 0;
+      },
+      10000))
+      << "the engine's table did not appear; the engine said:\n" << tavo.readAll().toStdString();
+
+  window = std::make_unique<MainWindow>(platform::Profile(ini), MainWindow::Options{true});
+  ASSERT_TRUE(window->start("PACSIM"));
+  auto& b = window->browser();
+  ASSERT_TRUE(b.table().present());
+  EXPECT_FALSE(b.table().owned()) << "the engine's table was not used";
+  EXPECT_EQ(b.lookupStatus(0x100), 0x89);
+  EXPECT_EQ(b.directory().size(), 2u);
+  b.SetFileStatus(0x200, shared::request_status::kNever);
+
+  // The engine's end of session: it tells the browser, which copies the
+  // table, then the engine saves its own (the changed flags kept).
+  tavo.terminate();
+  ASSERT_TRUE(serveUntil([&] { return tavo.state() == QProcess::NotRunning; }, 15000)) << "tavo did not end";
+  EXPECT_TRUE(b.table().owned()) << "no private copy was taken";
+  EXPECT_EQ(b.lookupStatus(0x200), 0x81);
+  const auto engineInf = readWholeFile(root / "sat" / "TAVO.INF");
+  ASSERT_TRUE(engineInf);
+  EXPECT_EQ(shared::lookupStatusByte(*engineInf, 0x200), 0x81) << "the engine did not see the browser's status";
+
+  // The browser leaves last and writes TAVO.INF with the flags cleared.
+  window->close();
+  const auto finalInf = readWholeFile(root / "sat" / "TAVO.INF");
+  ASSERT_TRUE(finalInf);
+  EXPECT_EQ(shared::lookupStatusByte(*finalInf, 0x200), 0x01);
+  EXPECT_EQ(shared::lookupStatusByte(*finalInf, 0x100), 0x09);
+}
+
+}  // namespace
+}  // namespace corvan::browser
