@@ -1,5 +1,7 @@
 #include "app/modules.h"
 
+#include "broadcast/platform_bus.h"
+#include "broadcast/reception.h"
 #include "config/dde_service_platform.h"
 #include "config/services.h"
 
@@ -10,8 +12,12 @@ namespace {
 class ProgramModules final : public EngineModules {
  public:
   ServiceHooks* services() override { return &m_services; }
+  ReceptionHooks* reception() override { return &m_reception; }
+  void attach(Engine& engine) override { wireReception(engine, &m_bus, nullptr); }
 
  private:
+  BroadcastReception m_reception;
+  PlatformProgramBus m_bus;
   EngineServices m_services{platformDdeServerFactory()};
 };
 }  // namespace

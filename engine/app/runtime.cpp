@@ -13,6 +13,7 @@
 #include <corvan/platform/paths.h>
 #include <corvan/platform/profile.h>
 
+#include "broadcast/program_messages.h"
 #include "core/events.h"
 
 namespace corvan::engine::app {
@@ -128,9 +129,8 @@ std::int32_t EngineRuntime::onBusMessage(const platform::BusMessage& m) {
     case platform::WM_USER + 1014:  // the current satellite number
       return m_engine->core.satellite;
     default:
-      // The messages of the request table, directory entries and uploads
-      // (WM_USER + 1000 ...) are served by their modules as they arrive.
-      return 0;
+      // The request table, the directory store, uploads and requests.
+      return handleProgramMessage(*m_engine, m.msg, m.wParam, m.lParam).value_or(0);
   }
 }
 
