@@ -157,5 +157,44 @@ TEST_F(CabinetLiveEngine, SharesTheEngineTableAndKeepsACopyWhenTheEngineLeaves) 
   EXPECT_EQ(shared::lookupStatusByte(*finalInf, 0x100), 0x09);
 }
 
+std::int32_t askTable(const char* windowClass, const char* title) {
+  const auto w = platform::findWindow(windowClass, title);
+  if (!w) return 0;
+  platform::BusMessage m;
+  m.msg = shared::messages::kGetRequestTable;
+  return platform::sendMessage(*w, m, 2000);
+}
+
+// Both real programs: the cabinet process started second shares the engine's
+// block, and when it ends first it leaves TAVO.INF to the engine.
+TEST_F(CabinetLiveEngine, CabinetProcessEndingFirstLeavesTheTableToTheEngine) {
+  const auto infBefore = readWholeFile(root / "sat" / "TAVO.INF");
+  tavo.start(QString::fromUtf8(CORVAN_BIN_DIR) + "/tavo", {"--headless", "PACSIM"});
+  ASSERT_TRUE(tavo.waitForStarted(5000));
+  ASSERT_TRUE(serveUntil([] { return askTable("TAVO:MAIN", "TAVO [PACSIM]") != 0; }, 10000));
+  const auto engineTable = askTable("TAVO:MAIN", "TAVO [PACSIM]");
+
+  QProcess cabinet;
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  cabinet.setProcessEnvironment(env);
+  cabinet.start(QString::fromUtf8(CORVAN_BIN_DIR) + "/cabinet", {"PACSIM"});
+  ASSERT_TRUE(cabinet.waitForStarted(5000));
+  // The browser answers with the block it uses: the engine's.
+  ASSERT_TRUE(serveUntil([&] { return askTable("Cabinet", "Cabinet [PACSIM]") == engineTable; }, 10000))
+      << "cabinet answers " << askTable("Cabinet", "Cabinet [PACSIM]") << ", the engine " << engineTable;
+
+  cabinet.terminate();
+  ASSERT_TRUE(cabinet.waitForFinished(10000));
+  EXPECT_EQ(readWholeFile(root / "sat" / "TAVO.INF"), infBefore) << "cabinet wrote a table it does not own";
+  EXPECT_EQ(askTable("TAVO:MAIN", "TAVO [PACSIM]"), engineTable);
+
+  tavo.terminate();
+  ASSERT_TRUE(tavo.waitForFinished(15000));
+  const auto after = readWholeFile(root / "sat" / "TAVO.INF");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(shared::lookupStatusByte(*after, 0x100), 0x89);  // the engine keeps the changed flag
+}
+
 }  // namespace
 }  // namespace corvan::browser
