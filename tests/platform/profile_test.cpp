@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "temp_home.h"
 
@@ -141,6 +143,40 @@ TEST_F(ProfileTest, WriteKeepsModeAndNoTempFilesRemain) {
   for (const auto& e : fs::directory_iterator(home())) {
     std::string name = e.path().filename().string();
     EXPECT_TRUE(name == "CORVAN.INI" || name == ".CORVAN.INI.lock") << name;
+  }
+}
+
+TEST_F(ProfileTest, ConcurrentWritersLoseNoUpdate) {
+  // Several programs save their settings into CORVAN.INI at once (the engine,
+  // the browser, the display program at their ends).
+  writeFile(ini(), "; shared\n[General]\nSatellites=1\n");
+  constexpr int kWriters = 6;
+  constexpr int kKeys = 15;
+  std::vector<pid_t> pids;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Profile p(ini());
+      bool ok = true;
+      for (int k = 0; k < kKeys; ++k) {
+        ok = p.writeInt("Writer " + std::to_string(w), "Key" + std::to_string(k), w * 100 + k) && ok;
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  Profile p(ini());
+  EXPECT_EQ(p.getInt("General", "Satellites", 0), 1);
+  for (int w = 0; w < kWriters; ++w) {
+    for (int k = 0; k < kKeys; ++k) {
+      EXPECT_EQ(p.getInt("Writer " + std::to_string(w), "Key" + std::to_string(k), -1), w * 100 + k);
+    }
   }
 }
 
