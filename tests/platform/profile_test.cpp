@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include "temp_home.h"
@@ -124,13 +127,25 @@ TEST_F(ProfileTest, RefusesWritesThatWouldPlantLines) {
 }
 
 TEST_F(ProfileTest, FailedWriteLeavesFileUntouched) {
-  if (::getuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  writeFile(ini(), "[A]\nx=1\n");
-  ::chmod(home().c_str(), 0500);
-  Profile p(ini());
-  EXPECT_FALSE(p.writeInt("A", "x", 2));
-  ::chmod(home().c_str(), 0700);
-  EXPECT_EQ(readFile(ini()), "[A]\nx=1\n");
+  const std::string original = "[A]\nx=1\n; a comment that makes the file longer than the limit\n";
+  writeFile(ini(), original);
+  // A full disk, played by a file size limit in a child process.
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{16, 16};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(Profile(ini()).writeInt("A", "x", 2) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write reported success";
+  EXPECT_EQ(readFile(ini()), original);
+  for (const auto& e : fs::directory_iterator(home())) {
+    std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "CORVAN.INI" || name == ".CORVAN.INI.lock") << name;
+  }
 }
 
 TEST_F(ProfileTest, WriteKeepsModeAndNoTempFilesRemain) {
