@@ -81,6 +81,11 @@ TEST_F(MainWindowTest, MenuCarriesTheCommandIdsAndGraysSessionItems) {
   EXPECT_EQ(w.action(134)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_T));
   EXPECT_EQ(w.action(901)->shortcut(), QKeySequence(Qt::Key_F1));
 
+  // The status row's texts before anything reports.
+  EXPECT_EQ(w.view().status(StatusPane::Directory), "Dir <Up to Date>");
+  EXPECT_EQ(w.view().status(StatusPane::AutoRequest), "Auto Idle");
+  EXPECT_EQ(w.view().status(StatusPane::Efficiency), "0%");
+
   w.start("sat");
   EXPECT_EQ(w.windowTitle(), "TAVO [SAT]");
   for (int id : command_id::kSessionItems) EXPECT_TRUE(w.action(id)->isEnabled()) << id;
@@ -92,7 +97,6 @@ TEST_F(MainWindowTest, MenuCarriesTheCommandIdsAndGraysSessionItems) {
   }
   EXPECT_TRUE(red);
   EXPECT_EQ(w.view().status(StatusPane::TncBytes), "T:0");
-  EXPECT_EQ(w.view().status(StatusPane::Directory), "Dir <Up to Date>");
 }
 
 TEST_F(MainWindowTest, MissingCommsSectionIsAMessageBoxOfTheSuitesHost) {
