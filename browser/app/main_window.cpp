@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 
+#include <corvan/platform/help.h>
 #include <corvan/platform/launch.h>
 #include <corvan/platform/paths.h>
 #include <corvan/platform/ui.h>
@@ -29,6 +34,11 @@
 namespace corvan::browser {
 
 namespace msg = shared::messages;
+
+// The toolbar's Help button opens the browser's page of the help file.
+constexpr int kCabinetHelpContext = 504;
+// String 1 of the about box.
+constexpr const char* kCabinetVersion = "Version 0.99";
 
 // The client area: paints the header and the lines, takes keys and clicks.
 class ListArea : public QWidget {
@@ -485,8 +495,33 @@ void MainWindow::runCommand(int id) {
   switch (id) {
     case cmd::kExit: close(); break;
     case cmd::kSelectFont: chooseFont(); break;
+    // The HTML help window has no separate help on itself: both open the index.
+    case cmd::kHelpIndex:
+    case cmd::kUsingHelp: platform::showHelp(0, this); break;
+    case cmd::kHelpContext: platform::showHelp(kCabinetHelpContext, this); break;
+    case cmd::kAbout: showAbout(); break;
     default: break;  // the message commands and dialogs are not part of the window itself
   }
+}
+
+void MainWindow::showAbout() {
+  QDialog box(this);
+  box.setObjectName(QStringLiteral("dialog2"));
+  box.setWindowTitle(QStringLiteral("About Cabinet"));
+  auto* layout = new QVBoxLayout(&box);
+  auto* text = new QLabel(QStringLiteral("Cabinet\nPACSAT directory browser\n") + QString::fromLatin1(kCabinetVersion), &box);
+  text->setObjectName(QStringLiteral("id1"));
+  text->setAlignment(Qt::AlignCenter);
+  layout->addWidget(text);
+  auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+  ok->setObjectName(QStringLiteral("id%1").arg(platform::IDOK));
+  connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+  layout->addWidget(ok);
+  if (aboutShown) {
+    aboutShown(box);
+    return;
+  }
+  box.exec();
 }
 
 void MainWindow::keyDown(QKeyEvent* event) {

@@ -23,6 +23,7 @@
 #include "core/list_layout.h"
 
 class QComboBox;
+class QDialog;
 class QScrollBar;
 
 namespace corvan::browser {
@@ -70,6 +71,8 @@ class MainWindow : public QMainWindow, public BrowserHost {
   // enabled "Print Directory".
   QAction* action(int commandId) const;
 
+  // The about box (dialog 2) is shown modally; tests look at it here instead.
+  std::function<void(QDialog& box)> aboutShown;
   // The font dialog; tests replace it.
   std::function<std::optional<QFont>(const QFont& current)> fontChooser;
 
@@ -110,6 +113,7 @@ class MainWindow : public QMainWindow, public BrowserHost {
   void viewChosenBySelector();
   void showView(const QString& name);
   void chooseFont();
+  void showAbout();
   void rememberPlacement();
   std::int32_t onBusMessage(const platform::BusMessage& m);
   QRect rowRect(int row) const;

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QTextBrowser>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <corvan/platform/help.h>
 #include <corvan/platform/ui.h>
 #include <corvan/shared/request_table.h>
 
@@ -336,6 +340,28 @@ TEST_F(CabinetWindow, PlacementIsWrittenAtTheEnd) {
   EXPECT_EQ(p.getInt("Cabinet", "Reopen", -1), 0);
   // The table was handed over: TAVO.INF holds it.
   EXPECT_TRUE(fs::exists(sat / "TAVO.INF"));
+}
+
+TEST_F(CabinetWindow, HelpAndAbout) {
+  fs::create_directories(root / "help");
+  std::ofstream(root / "help" / "corvan.html") << "<html><body><a name=\"ctx504\"></a>Cabinet</body></html>";
+  setenv("CORVAN_HELP_DIR", (root / "help").c_str(), 1);
+  open();
+  window->runCommand(cmd::kHelpContext);
+  auto* help = window->findChild<platform::HelpWindow*>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->browser()->source().fragment(), "ctx504");
+  window->runCommand(cmd::kHelpIndex);
+  EXPECT_EQ(help->browser()->source().fragment(), "");
+  unsetenv("CORVAN_HELP_DIR");
+
+  QString about;
+  window->aboutShown = [&](QDialog& box) {
+    EXPECT_EQ(box.objectName(), "dialog2");
+    if (auto* text = box.findChild<QLabel*>("id1")) about = text->text();
+  };
+  window->runCommand(cmd::kAbout);
+  EXPECT_TRUE(about.contains("Version")) << about.toStdString();
 }
 
 TEST(CabinetPlacement, SavedRectangleMustFitTheScreen) {
