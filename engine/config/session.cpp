@@ -25,6 +25,14 @@ void clearSessionState(Engine& engine) {
   a.firstCount = a.firstTotal = 0;
   a.previousCount = a.previousTotal = 0;
   a.kepsSuspended = false;
+  // Stations heard before belong to the last satellite's pass.
+  a.foreign = {};
+  a.foreignCount = 0;
+  engine.broadcast.helmsman.downlinkOffset = 0;
+  FillState& fill = engine.requestState.fill;
+  fill.queueFileCount = 0;
+  fill.force = false;
+  fill.directoryLock = false;
 }
 
 // "Satellite Directory" as the current directory ("D:\SAT" finds its drive
