@@ -9,7 +9,8 @@
 // "handle <h>") and takes commands on stdin: "status <n>" prints the status
 // byte of file n, "post <n> <destination> <type>" posts a new directory
 // entry to the browser, "info <n>" asks for the File Information texts of
-// file n (printed as "info 77 <id>=<text> ..."), "quit" ends.
+// file n (printed as "info 77 <id>=<text> ..."), "close" sends the browser
+// WM_CLOSE, "quit" ends.
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -104,6 +105,12 @@ int main(int argc, char** argv) {
       in >> std::hex >> n;
       auto lock = platform::globalLock(table);
       say("status " + std::to_string(lock ? shared::lookupStatusByte(lock->bytes(), n) : -1));
+    } else if (command == "close") {
+      platform::BusMessage m;
+      m.msg = platform::WM_CLOSE;
+      const auto browser = platform::findWindow("Cabinet", "Cabinet [AO-16]");
+      if (browser) platform::sendMessage(*browser, m);
+      say(browser ? "closing" : "no browser");
     } else if (command == "info") {
       platform::BusMessage m;
       m.msg = msg::kFileInformation;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <corvan/platform/bus.h>
+
 #include "app/main_window.h"
 #include "store_fixture.h"
 
@@ -103,8 +105,10 @@ TEST_F(CabinetHandover, EngineFirstSharesItsTableAndKeepsIt) {
   EXPECT_EQ(ask("info 300"), "info 77 120=G4KLX 121=G0ABC 122=Live entry 101=0 123=  2 Multiple BBS Messages");
   EXPECT_EQ(ask("info 999"), "no info");
 
-  window->close();
+  // The engine's "Auto Quit CB": WM_CLOSE ends the browser as its own Exit does.
+  EXPECT_EQ(ask("close"), "closing");
   EXPECT_EQ(line(), "release");
+  EXPECT_FALSE(platform::findWindow("Cabinet").has_value());
   EXPECT_FALSE(fs::exists(sat / "TAVO.INF"));  // the engine's table: the engine saves it
   EXPECT_EQ(ask("status 200"), "status 129");
 }
