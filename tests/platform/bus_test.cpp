@@ -130,6 +130,35 @@ TEST_F(BusTest, OwnEndpointServesPostsOnEventLoopAndSendsAtOnce) {
   EXPECT_EQ(seen, (std::vector<std::string>{"12:", "10:a", "11:b"}));
 }
 
+TEST_F(BusTest, HandlerMayDestroyItsOwnEndpoint) {
+  // A window closes itself on WM_CLOSE, sent or posted.
+  for (bool post : {false, true}) {
+    std::unique_ptr<BusEndpoint> self;
+    int closes = 0;
+    self = std::make_unique<BusEndpoint>("Lectern", "closing", [&](const BusMessage& m) {
+      if (m.msg == WM_CLOSE) {
+        ++closes;
+        self.reset();
+      }
+      return 0;
+    });
+    auto to = findWindow("Lectern");
+    ASSERT_TRUE(to);
+    // A second post queued behind the first must not reach a destroyed window.
+    if (post) {
+      ASSERT_TRUE(postMessage(*to, {WM_CLOSE, 0, 0, {}}));
+      ASSERT_TRUE(postMessage(*to, {WM_CLOSE, 0, 0, {}}));
+      ASSERT_TRUE(spinUntil([&] { return !self; }));
+      spinUntil([] { return false; }, 100);
+    } else {
+      EXPECT_EQ(sendMessage(*to, {WM_CLOSE, 0, 0, {}}, 1000), 0);
+    }
+    EXPECT_FALSE(self);
+    EXPECT_EQ(closes, 1) << post;
+    EXPECT_FALSE(findWindow("Lectern"));
+  }
+}
+
 TEST_F(BusTest, TitleChangeReregisters) {
   auto peer = startPeer("TAVO:MAIN", "TAVO [AO-16]");
   auto to = findWindow("TAVO:MAIN", std::string_view("TAVO [AO-16]"));

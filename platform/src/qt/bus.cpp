@@ -414,7 +414,10 @@ void BusEndpoint::Impl::readConnection(const std::shared_ptr<Connection>& c) {
       scheduleDrain();
       continue;
     }
-    std::int32_t result = handler ? handler(f.message) : 0;
+    // A copy runs, so a handler that destroys its endpoint does not destroy
+    // itself while running.
+    Handler run = handler;
+    std::int32_t result = run ? run(f.message) : 0;
     if (!registered || c->fd < 0) return;
     Frame reply;
     reply.type = FrameType::Reply;
@@ -452,7 +455,8 @@ void BusEndpoint::Impl::drainOne() {
   posted.pop_front();
   // Reschedule first, so a handler that runs a nested loop still sees the rest.
   if (!posted.empty()) scheduleDrain();
-  if (handler) handler(m);
+  Handler run = handler;
+  if (run) run(m);
 }
 
 // ---------------------------------------------------------------------------

@@ -81,7 +81,10 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   std::uint32_t nextId = 1;
   std::vector<std::shared_ptr<Conversation>> conversations;
 
-  Result call(const Request& r) { return callback ? callback(r) : Result{}; }
+  Result call(const Request& r) {
+    Callback run = callback;  // the callback may destroy the server
+    return run ? run(r) : Result{};
+  }
 
   Request base(const Conversation& c, Transaction t) const {
     Request r;
@@ -452,7 +455,8 @@ struct Client::Impl : std::enable_shared_from_this<Client::Impl> {
     while (!advises.empty() && adviseHandler) {
       Advise a = std::move(advises.front());
       advises.pop_front();
-      adviseHandler(a.item, a.format, a.data);
+      AdviseHandler run = adviseHandler;
+      run(a.item, a.format, a.data);
     }
   }
 
