@@ -1,0 +1,124 @@
+// Reception of hostile input: directory and file frames, saved hole lists
+// (.HOL, TAVO.DHL) as found on disk. First byte: what the rest is.
+//   0  a "%lX.HOL" for file 0x77, then a frame of that file opens its slot
+//   1  a TAVO.DHL, then the directory is opened
+//   2+ frames, each a 2-byte length (little-endian) and that many bytes;
+//      a length with bit 15 set is a file frame, else a directory frame
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include <corvan/platform/profile.h>
+#include <corvan/platform/timers.h>
+
+#include "broadcast/file_reception.h"
+#include "broadcast/reception.h"
+#include "core/engine.h"
+
+namespace {
+
+using namespace corvan;
+using namespace corvan::engine;
+
+class Host final : public EngineHost {
+ public:
+  void setTitle(std::string_view) override {}
+  void enableSessionMenus(bool) override {}
+  void checkMenuItem(int, bool) override {}
+  void postClose() override {}
+  void destroyWindow() override {}
+  void messageBox(std::string_view, std::string_view) override {}
+  bool askOkCancel(std::string_view, std::string_view) override { return false; }
+  bool setSystemClock(std::uint32_t) override { return true; }
+  void broadcastTimeChange() override {}
+  void beep(bool) override {}
+  void playWave(std::string_view) override {}
+  int startProgram(std::string_view, StartShow) override { return 33; }
+  bool windowExists(std::string_view, std::string_view) override { return false; }
+  void closeWindow(std::string_view, std::string_view) override {}
+};
+
+struct Station {
+  Station() {
+    std::string tmpl = "/tmp/cvf-XXXXXX";
+    if (::mkdtemp(tmpl.data())) root = tmpl;
+    std::filesystem::current_path(root);
+    ::setenv("CORVAN_RUNTIME", (root / "run").c_str(), 1);
+    EngineWiring w{sink, host, timers, timers, platform::Profile(root / "CORVAN.INI"), {}, &reception, nullptr,
+                   nullptr};
+    engine = std::make_unique<Engine>(std::move(w));
+    engine->settings.callsign = "G0ABC";
+    engine->settings.grabAll = true;
+    engine->settings.gateway = true;
+    engine->settings.gatewayCallsigns = "G0ABC SATGAT";
+    reception.loadDirectory(*engine);
+    reception.obtainRequestTable(*engine);
+  }
+  // Keeps the folder small across many runs.
+  void restart() {
+    reception.closeSession(*engine);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(root, ec))
+      if (e.path().filename() != "run") std::filesystem::remove_all(e.path(), ec);
+    reception.loadDirectory(*engine);
+    reception.obtainRequestTable(*engine);
+  }
+  std::filesystem::path root;
+  NullSink sink;
+  Host host;
+  platform::VirtualTimers timers{1'000'000'000u};
+  BroadcastReception reception;
+  std::unique_ptr<Engine> engine;
+  int runs = 0;
+};
+
+void writeFile(const char* name, const std::uint8_t* data, std::size_t size) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                  static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Station st;
+  if (++st.runs % 200 == 0) st.restart();
+  if (size < 1) return 0;
+  Engine& e = *st.engine;
+  const std::uint8_t mode = data[0];
+  ++data;
+  --size;
+  if (mode == 0) {
+    if (auto slot = findSlot(e, 0x77)) saveSlot(e, *slot);
+    writeFile("77.HOL", data, size);
+    static const std::uint8_t frame[] = {0x02, 0x77, 0, 0, 0, 0, 0x10, 0, 0, 1, 2, 3, 0, 0};
+    st.reception.onFileBroadcast(e, {}, frame, sizeof frame - 1);
+    return 0;
+  }
+  if (mode == 1) {
+    writeFile("TAVO.DHL", data, size);
+    st.reception.loadDirectory(e);
+    return 0;
+  }
+  while (size >= 2) {
+    const std::size_t header = static_cast<std::size_t>(data[0] | data[1] << 8);
+    const std::size_t n = std::min<std::size_t>(header & 0x7FFF, size - 2);
+    std::span<const std::uint8_t> frame(data + 2, n);
+    // The dispatch never hands over fewer than the two CRC bytes.
+    if (n >= 2 && n <= 511) {
+      const auto length = static_cast<std::uint16_t>(n - 1);
+      if (header & 0x8000)
+        st.reception.onFileBroadcast(e, {}, frame, length);
+      else
+        st.reception.onDirectoryBroadcast(e, {}, frame, length);
+    }
+    data += 2 + n;
+    size -= 2 + n;
+  }
+  return 0;
+}
