@@ -4,7 +4,10 @@
 // "COM<n>" is looked up in [Ports] of CORVAN.INI: a tty or pty path, or
 // "tcp:HOST:PORT" for a KISS TNC over TCP (software TNCs listen on 8001).
 // Without an entry COM<n> is /dev/ttyS<n-1>. Reads from the device are done in
-// bulk into the receive queue; the consumer takes bytes in any amount.
+// bulk into the receive queue; the consumer takes bytes in any amount. The
+// receive queue never overflows: when it is full the device is not read, and
+// the kernel's buffer (or TCP) holds the rest. A tty is opened exclusively
+// (a second open gives CommError::Open).
 #pragma once
 
 #include <cstddef>
@@ -21,7 +24,8 @@ struct CommSettings {
   int byteSize = 8;     // always 8 here
   int parity = 0;       // 0 none
   int stopBits = 0;     // 0 = one, 1 = one and a half (taken as two), 2 = two
-  bool rtsFlow = false; // RTS/CTS hardware flow control
+  bool rtsFlow = false; // RTS/CTS hardware flow control (CRTSCTS: both directions,
+                        // as Linux has no receive-only RTS handshake)
 };
 
 // Error codes in the manner of OpenComm's negative results.
