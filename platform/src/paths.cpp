@@ -98,7 +98,7 @@ fs::path fromStoredPath(std::string_view stored) {
     std::string letter(1, s[0]);
     std::string rest = s.substr(2);
     std::string mapped = corvanIni().getString("Drives", letter, "", 1023);
-    if (mapped.empty()) return fs::path(rest);
+    if (mapped.empty()) return fs::path(rest.empty() ? "." : rest);  // "C:" alone: the current folder
     while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
     if (rest.empty()) return fs::path(mapped);
     return fs::path(mapped) / rest;

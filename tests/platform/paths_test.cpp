@@ -80,6 +80,7 @@ TEST_F(PathsTest, StoredPathsMapDrivesAndBackslashes) {
       {"c:\\", "/srv/dos/c"},
       {"d:sat", "/mnt/d/sat"},
       {"E:\\SAT", "/SAT"},  // no entry: prefix dropped
+      {"E:", "."},
       {"..\\sat\\AO16", "../sat/AO16"},
       {"/home/x/sat", "/home/x/sat"},
       {".", "."},
