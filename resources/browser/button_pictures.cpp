@@ -39,23 +39,28 @@ QPixmap statusPicture(const QString& label, QColor colour, int look) {
   f.setBold(true);
   p.setFont(f);
   p.setPen(look == 0 ? QColor(Qt::black) : look == 1 ? colour : QColor(140, 140, 140));
-  const QRect r = lit ? QRect(3, 3, kSize - 5, kSize - 5) : QRect(2, 2, kSize - 5, kSize - 5);
+  const QRect r = lit ? QRect(2, 2, kSize - 6, kSize - 6) : QRect(2, 2, kSize - 5, kSize - 5);
   p.drawText(r, Qt::AlignCenter, label);
   if (lit) {
     // A small lamp in the corner says the status is the entry's.
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
-    p.drawEllipse(QRect(16, 16, 4, 4));
+    p.drawEllipse(QRect(18, 18, 3, 3));
   }
   return pm;
 }
 
-void drawEnvelope(QPainter& p) {
+void drawLetter(QPainter& p) {
   p.setPen(QPen(Qt::black, 1));
   p.setBrush(Qt::white);
   p.drawRect(4, 8, 14, 10);
   p.drawLine(4, 8, 11, 14);
   p.drawLine(18, 8, 11, 14);
+}
+
+// A letter going out: the envelope with an arrow away from it.
+void drawEnvelope(QPainter& p) {
+  drawLetter(p);
   p.setPen(QPen(QColor(0, 128, 0), 2));
   p.drawLine(14, 5, 20, 5);
   p.drawLine(18, 3, 20, 5);
@@ -71,7 +76,7 @@ void drawPage(QPainter& p) {
 }
 
 void drawReplyArrow(QPainter& p) {
-  drawEnvelope(p);
+  drawLetter(p);
   QPainterPath arrow;
   arrow.moveTo(19, 15);
   arrow.cubicTo(19, 10, 14, 10, 9, 10);
