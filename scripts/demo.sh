@@ -6,7 +6,9 @@
 #   3. tavo works the pass for about a minute (its window when a display is
 #      there, --headless otherwise) and is then ended with SIGTERM, which runs
 #      its end-of-session procedure;
-#   4. what the station received and downloaded is printed.
+#      (a message from the demo station waits in its upload queue, so the
+#      pass shows the whole loop: up over FTL0, back down in the broadcast);
+#   4. what the station received, uploaded and downloaded is printed.
 # Usage: demo.sh BIN_DIR [SECONDS]   (./run demo passes the build's bin folder)
 set -euo pipefail
 
@@ -56,6 +58,11 @@ if [[ -z "$pty" ]]; then
 fi
 echo "== satsim is on the air at $pty (PACSIM-11 broadcast, PACSIM-12 BBS, 9600 bps)"
 
+# The composer's part: one message waiting for upload.
+"$bin/satsim" --make-message "$sat/GREET.OUT" --station "$station"
+echo "== The station's upload queue:"
+"$bin/satsim" --describe "$sat/GREET.OUT"
+
 cat >"$home/CORVAN.INI" <<EOF
 [General]
 Corvan Directory=$home
@@ -78,6 +85,7 @@ Use Clock=0
 Run Postie=0
 AOS Delay=0
 Auto Load CB=0
+Maximise Upload=0
 
 [Comms 1]
 Name=SIM
@@ -141,6 +149,14 @@ if ((${#downloads[@]})); then
   done
 else
   echo "-- no file downloaded in this pass"
+fi
+uploaded=("$sat"/*.UL)
+if ((${#uploaded[@]})); then
+  echo "-- uploaded and accepted by the satellite: ${uploaded[*]##*/}"
+fi
+waiting=("$sat"/*.OUT "$sat"/*.PUL)
+if ((${#waiting[@]})); then
+  echo "-- still waiting for upload: ${waiting[*]##*/}"
 fi
 partial=("$sat"/*.ACT)
 if ((${#partial[@]})); then

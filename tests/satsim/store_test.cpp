@@ -99,3 +99,16 @@ TEST(SatsimStore, DescriptionsOfFilesAndDirectoryStores) {
   EXPECT_NE(one.find("PACSIM -> N0DEMO"), std::string::npos);
   EXPECT_EQ(one.substr(0, 8), "     101");
 }
+
+TEST(SatsimStore, MessageForUploadIsAComposerStyleFile) {
+  const auto m = satsim::sampleMessage("N0DEMO", "ALL", "Greetings", "Hello\n", 1700000000);
+  const auto check = shared::checkPfhFile(m);
+  EXPECT_TRUE(check.headerChecksumOk && check.bodyChecksumOk && check.fileSizeOk);
+  const auto f = shared::readPfhFields(m);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->fileNumber, 0u);
+  EXPECT_EQ(f->uploadTime, 0u);
+  EXPECT_EQ(f->source, "N0DEMO");
+  const Bytes body(m.begin() + *f->bodyOffset, m.end());
+  EXPECT_EQ(body, (Bytes{'H', 'e', 'l', 'l', 'o', '\r', '\n'})) << "CR LF line ends";
+}

@@ -39,6 +39,19 @@ int main(int argc, char** argv) {
     return status;
   }
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+  if (!options->makeMessage.empty()) {
+    const auto message = sampleMessage(options->station, "ALL", "Greetings from " + options->station,
+                                       "Hello from " + options->station + ",\n\nthis message went up over FTL0 "
+                                       "and came back down in the broadcast.\n73\n",
+                                       now);
+    std::ofstream out(options->makeMessage, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(message.data()), static_cast<std::streamsize>(message.size()));
+    if (!out) {
+      std::fprintf(stderr, "satsim: cannot write %s\n", options->makeMessage.c_str());
+      return 1;
+    }
+    return 0;
+  }
   if (!options->makeSamplesDir.empty()) {
     Elements elements = options->sim.elements;
     elements.epochUnix = now;

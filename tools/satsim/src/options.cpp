@@ -25,6 +25,7 @@ const char* usageText() {
          "              [--bcast CALL] [--bbs CALL] [--loss RATE] [--seed N] [--speed BPS]\n"
          "              [--time-factor F] [--duration SECONDS] [--no-idle-files] [--bbs-shut]\n"
          "              [--verbose]\n"
+         "       satsim --make-message FILE [--station CALL]   a message from CALL to ALL, for upload\n"
          "       satsim --describe FILE...   one line per PACSAT file or directory entry\n"
          "  --pty             serve KISS on a new pty; prints \"PTY <slave path>\"\n"
          "  --tcp PORT        serve KISS over TCP on 127.0.0.1:PORT; prints \"TCP 127.0.0.1:PORT\"\n"
@@ -81,6 +82,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         o.tcpPort = static_cast<std::uint16_t>(*n);
       } else if (a == "--files") {
         o.filesDir = *v;
+      } else if (a == "--make-message") {
+        o.makeMessage = *v;
       } else if (a == "--make-samples") {
         o.makeSamplesDir = *v;
       } else if (a == "--station" || a == "--bcast" || a == "--bbs") {

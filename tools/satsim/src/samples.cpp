@@ -129,6 +129,12 @@ std::vector<SampleFile> sampleFiles(const std::string& stationCall, std::uint32_
   return files;
 }
 
+std::vector<std::uint8_t> sampleMessage(const std::string& from, const std::string& to, const std::string& title,
+                                        const std::string& text, std::uint32_t now) {
+  Describe d{"MESSAGE", "TXT", from, to, title, "", "MESSAGE.TXT", 0};
+  return withHeader(d, now, textBody(text));
+}
+
 bool writeSamples(const std::string& folder, const std::vector<SampleFile>& files, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

@@ -19,6 +19,11 @@ struct SampleFile {
 // The sample set, made at time `now` (seconds since 1970).
 std::vector<SampleFile> sampleFiles(const std::string& stationCall, std::uint32_t now, const Elements& elements);
 
+// A text message from `from` to `to`, as the composer queues it for upload
+// (file number 0, no upload time).
+std::vector<std::uint8_t> sampleMessage(const std::string& from, const std::string& to, const std::string& title,
+                                        const std::string& text, std::uint32_t now);
+
 // A grey-scale PCX picture, width x height (width even), 8 bits, run-length coded.
 std::vector<std::uint8_t> samplePicture(int width, int height);
 
