@@ -4,6 +4,7 @@
 #include "broadcast/reception.h"
 #include "config/dde_service_platform.h"
 #include "config/services.h"
+#include "requests/request_module.h"
 
 namespace corvan::engine::app {
 
@@ -13,10 +14,12 @@ class ProgramModules final : public EngineModules {
  public:
   ServiceHooks* services() override { return &m_services; }
   ReceptionHooks* reception() override { return &m_reception; }
-  void attach(Engine& engine) override { wireReception(engine, &m_bus, nullptr); }
+  RequestHooks* requests() override { return &m_requests; }
+  void attach(Engine& engine) override { wireReception(engine, &m_bus, &m_requests); }
 
  private:
   BroadcastReception m_reception;
+  RequestModule m_requests;
   PlatformProgramBus m_bus;
   EngineServices m_services{platformDdeServerFactory()};
 };
