@@ -96,7 +96,7 @@ class ServicesTest : public ::testing::Test {
     engine.reset();
     for (int id = 101; id <= 113; ++id) timers.kill(id);
     port = std::make_shared<PortRecord>();
-    EngineWiring w{sink, host, timers, timers, platform::Profile(dir.ini()), {}, &hooks, &hooks, &services};
+    EngineWiring w{sink, host, timers, timers, platform::Profile(dir.ini()), {}, &hooks, &hooks, serviceHooks};
     w.openPort = [this](std::string_view, std::size_t, std::size_t) {
       platform::CommOpenResult r;
       port = std::make_shared<PortRecord>();
@@ -139,6 +139,7 @@ class ServicesTest : public ::testing::Test {
   platform::VirtualTimers timers{1'000'000'000u};  // 2001-09-09 01:46:40 UTC
   RecordingHooks hooks;                            // reception and requests
   EngineServices services;                         // no data-exchange server
+  ServiceHooks* serviceHooks = &services;          // what the engine is given
   RecordingBus bus;
   std::shared_ptr<PortRecord> port;
   std::unique_ptr<Engine> engine;
