@@ -99,12 +99,8 @@ void onBroadcastFrame(Engine& engine, const ReceivedFrame& f) {
   const std::uint8_t pid = f.bytes[15];
   std::span<const std::uint8_t> data = f.bytes.subspan(16);
   if (data.size() > a.broadcastFrame.size()) return;
-  std::uint16_t crc = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    a.broadcastFrame[i] = data[i];
-    crc = shared::crc16XmodemUpdate(crc, data[i]);
-  }
-  if (crc != 0) return;
+  if (shared::crc16Xmodem(data) != 0) return;
+  std::copy(data.begin(), data.end(), a.broadcastFrame.begin());
   const auto n = static_cast<std::uint16_t>(data.size());
   a.broadcastTotal += n;
   std::span<const std::uint8_t> copy(a.broadcastFrame.data(), n);

@@ -62,6 +62,25 @@ bool frameBytes(Engine& engine, std::span<const std::uint8_t> bytes, std::size_t
   const std::size_t size = bytes.size();
   std::size_t i = 0;
   while (i < size) {
+    if (!k.escape) {
+      // A run of plain bytes goes into the buffer in one copy, up to the
+      // next FEND or FESC or to where the buffer is full.
+      const std::size_t limit = std::min(size, i + (KissState::kRxSize - k.rxWrite));
+      std::size_t j = i;
+      while (j < limit && bytes[j] != kFend && bytes[j] != kFesc) ++j;
+      if (j > i) {
+        std::memcpy(k.rx.data() + k.rxWrite, bytes.data() + i, j - i);
+        k.rxWrite = static_cast<std::uint16_t>(k.rxWrite + (j - i));
+        k.received += static_cast<std::uint32_t>(j - i);
+        i = j;
+        if (k.rxWrite == KissState::kRxSize) {
+          k.rxWrite = k.rxRead = 0;
+          used = i;
+          return false;
+        }
+        continue;
+      }
+    }
     std::uint8_t b = bytes[i++];
     if (k.escape) {
       if (b == kTfend)
