@@ -14,6 +14,7 @@
 #include <corvan/platform/profile.h>
 #include <corvan/platform/ui.h>
 
+#include "app/dialogs/engine_dialogs.h"
 #include "app/runtime.h"
 #include "config/settings.h"
 #include "core/command_ids.h"
@@ -237,10 +238,14 @@ bool MainWindow::askOkCancel(std::string_view caption, std::string_view text) {
          platform::IDOK;
 }
 
+void MainWindow::openDialog(int dialogId, std::uint32_t number, std::string_view text) {
+  dialogs::openEngineDialog(m_runtime->engine(), this, dialogId, number, text);
+}
+
 void MainWindow::showHelp(int context) {
   if (!m_help) m_help = new platform::HelpWindow(this);
   m_help->setWindowFlag(Qt::Window);
-  if (m_help->showContext(context)) {
+  if (m_help->showContext(context, dialogs::helpPageFor(context))) {
     m_help->show();
     m_help->raise();
   }

@@ -52,6 +52,7 @@ class MainWindow final : public QMainWindow, public EngineSink, public AppHost {
   void messageBox(std::string_view caption, std::string_view text) override;
   bool askOkCancel(std::string_view caption, std::string_view text) override;
   void beep(bool error) override;
+  void openDialog(int dialogId, std::uint32_t number = 0, std::string_view text = {}) override;
   void showHelp(int context) override;
   void portOpened(platform::CommPort& port) override;
   void portClosing(platform::CommPort& port) override;

@@ -14,6 +14,7 @@
 #include <corvan/platform/profile.h>
 
 #include "broadcast/program_messages.h"
+#include "app/dialogs/engine_dialogs.h"
 #include "core/events.h"
 
 namespace corvan::engine::app {
@@ -128,6 +129,8 @@ std::int32_t EngineRuntime::onBusMessage(const platform::BusMessage& m) {
       return 0;
     case platform::WM_USER + 1014:  // the current satellite number
       return m_engine->core.satellite;
+    case platform::WM_USER + 1006:  // the browser's texts for a File Information window
+      return dialogs::deliverFileInformation(m.wParam, m.lParam, m.payload) ? 1 : 0;
     default:
       // The request table, the directory store, uploads and requests.
       return handleProgramMessage(*m_engine, m.msg, m.wParam, m.lParam).value_or(0);
