@@ -1,6 +1,8 @@
 // The KISS receiver, the SMACK check, the transmit buffer and the KISS log.
 #include <corvan/shared/crc16.h>
 
+#include <random>
+
 #include "core/command_ids.h"
 #include "core/time_text.h"
 #include "engine_fixture.h"
@@ -107,6 +109,47 @@ TEST_F(KissTest, OversizedFrameIsDroppedAndTheRestWaitsForTheNextCall) {
   // Nothing more arrives, yet the next notice or poll frames what was read.
   onReceiveNotice(*engine);
   EXPECT_EQ(delivered(), std::vector<Bytes>{linkFrame({7})});
+}
+
+TEST_F(KissTest, FramingDoesNotDependOnHowTheBytesAreSplit) {
+  // Valid frames for the link handler, garbage, escapes and oversized runs.
+  std::mt19937 rng(7);
+  Bytes input;
+  for (int i = 0; i < 300; ++i) {
+    const int kind = static_cast<int>(rng() % 4);
+    if (i % 100 == 50) {
+      input.insert(input.end(), 2100, 0x41);
+    } else if (kind == 0) {
+      Bytes payload(rng() % 40);
+      for (auto& b : payload) b = static_cast<std::uint8_t>(rng() % 4 == 0 ? (rng() % 2 ? 0xC0 : 0xDB) : rng());
+      const Bytes k = kissFrame(linkFrame(payload));
+      input.insert(input.end(), k.begin(), k.end());
+    } else {
+      for (int n = static_cast<int>(rng() % 20); n > 0; --n)
+        input.push_back(static_cast<std::uint8_t>(rng() % 3 == 0 ? (rng() % 2 ? 0xC0 : 0xDB) : rng()));
+    }
+  }
+  auto run = [&](std::size_t maxChunk) {
+    makeEngine(baseIni("Test SMACK=0\n"));
+    startEngine(*engine, "SAT");
+    timers.advance(5000);
+    hooks.calls.clear();
+    std::size_t pos = 0;
+    std::mt19937 cut(3);
+    while (pos < input.size()) {
+      const std::size_t n = std::min(input.size() - pos, 1 + cut() % maxChunk);
+      receive(Bytes(input.begin() + static_cast<std::ptrdiff_t>(pos), input.begin() + static_cast<std::ptrdiff_t>(pos + n)));
+      pos += n;
+    }
+    // An oversized run leaves the rest for the next notice.
+    for (int i = 0; i < 5; ++i) onReceiveNotice(*engine);
+    return std::make_pair(delivered(), engine->kiss.received);
+  };
+  const auto whole = run(input.size());
+  EXPECT_GT(whole.first.size(), 20u);
+  EXPECT_EQ(run(1), whole);
+  EXPECT_EQ(run(7), whole);
+  EXPECT_EQ(run(300), whole);
 }
 
 TEST_F(KissTest, PortIsReadInBulkNotPerByte) {
