@@ -1,0 +1,207 @@
+// Two satellites on the same frequency: the station works the first; when
+// it sets and the second rises, frames from the second with "Switching" 1
+// make the engine leave the first (pass record, TNC shut-down) and enter
+// the second, whose directory it then receives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+#include <corvan/satsim/samples.h>
+
+#include "broadcast/reception.h"
+#include "config/services.h"
+#include "core/events.h"
+#include "virtual_air.h"
+
+using namespace corvan;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+satsim::FileStore sampleStore(const std::string& station, std::uint32_t shift) {
+  satsim::FileStore store;
+  std::uint32_t when = harness::kAirStart - 3000 - shift;
+  for (const auto& f : satsim::sampleFiles(station, harness::kAirStart - 7200 - shift, satsim::Elements{})) {
+    store.add(f.bytes, when, "");
+    when += 600;
+  }
+  return store;
+}
+
+// One engine, two simulated satellites. What the engine sends reaches the
+// satellites in view; what a satellite in view sends reaches the engine.
+class TwoSatelliteAir {
+ public:
+  TwoSatelliteAir() {
+    std::string tmpl = "/tmp/cvs-XXXXXX";
+    if (::mkdtemp(tmpl.data())) m_root = tmpl;
+    fs::create_directories(dirOf(1));
+    fs::create_directories(dirOf(2));
+    m_oldCwd = fs::current_path();
+    ::setenv("CORVAN_HOME", m_root.c_str(), 1);
+    ::setenv("CORVAN_RUNTIME", (m_root / "run").c_str(), 1);
+    std::ofstream(m_root / "CORVAN.INI", std::ios::binary)
+        << "[General]\nSatellites=2\nComms Settings=1\nCorvan Directory=" << m_root.string()
+        << "\n[Station]\nCallsign=N0CALL\n"
+           "[Satellite 1]\nName=PACSIM\nSatellite Directory=" << dirOf(1).string()
+        << "\nComms Setting=SIM\nBBS Callsign=PACSIM-12\nBdcst Callsign=PACSIM-11\nSwitching=1\n"
+           "Use Clock=0\nRun Postie=0\n"
+           "[Satellite 2]\nName=OTHERSAT\nSatellite Directory=" << dirOf(2).string()
+        << "\nComms Setting=SIM\nBBS Callsign=OTHER-12\nBdcst Callsign=OTHER-11\nSwitching=1\n"
+           "Use Clock=0\nRun Postie=0\n"
+           "[Comms 1]\nName=SIM\nPort=1\nTNC Type=8\nTest SMACK=0\n";
+
+    for (int i = 0; i < 2; ++i) {
+      satsim::SimConfig c;
+      c.unixStart = harness::kAirStart;
+      c.broadcastCall = i == 0 ? "PACSIM-11" : "OTHER-11";
+      c.bbsCall = i == 0 ? "PACSIM-12" : "OTHER-12";
+      m_sims[i] = std::make_unique<satsim::Simulator>(
+          c, sampleStore("N0CALL", i * 100000u),
+          [this, i](std::span<const std::uint8_t> bytes) {
+            if (inView[i] && m_portOpen) m_toEngine.insert(m_toEngine.end(), bytes.begin(), bytes.end());
+          },
+          [](std::string_view) {});
+    }
+
+    engine::EngineWiring w{sink,
+                           host,
+                           timers,
+                           timers,
+                           platform::Profile(m_root / "CORVAN.INI"),
+                           [this](std::string_view, std::size_t, std::size_t) {
+                             platform::CommOpenResult r;
+                             r.port = std::make_unique<AirPort>(*this);
+                             return r;
+                           },
+                           &reception,
+                           nullptr,
+                           &services};
+    engine = std::make_unique<engine::Engine>(std::move(w));
+    engine::wireReception(*engine, nullptr, nullptr);
+    timers.setCallback([this](int id) { engine::onTimer(*engine, id); });
+  }
+  ~TwoSatelliteAir() {
+    engine.reset();
+    timers.setCallback({});
+    std::error_code ec;
+    fs::current_path(m_oldCwd, ec);
+    fs::remove_all(m_root, ec);
+  }
+
+  fs::path dirOf(int satellite) const { return m_root / (satellite == 1 ? "a" : "b"); }
+
+  void run(std::uint64_t ms) {
+    const std::uint64_t end = timers.nowMs() + ms;
+    while (timers.nowMs() < end) {
+      const std::uint64_t now = timers.nowMs();
+      const std::uint64_t due = std::min(m_sims[0]->nextDueMs(), m_sims[1]->nextDueMs());
+      std::uint64_t step = due > now ? std::min<std::uint64_t>(due - now, 20) : 1;
+      step = std::min(step, end - now);
+      timers.advance(step);
+      for (auto& s : m_sims) s->advance(timers.nowMs());
+      if (!m_toEngine.empty()) engine::onReceiveNotice(*engine);
+    }
+  }
+
+  platform::VirtualTimers timers{harness::kAirStart};
+  harness::RecordingSink sink;
+  harness::QuietHost host;
+  engine::BroadcastReception reception;
+  engine::EngineServices services;
+  std::unique_ptr<engine::Engine> engine;
+  bool inView[2] = {true, false};
+  int portsOpened = 0;
+
+ private:
+  class AirPort final : public platform::CommPort {
+   public:
+    explicit AirPort(TwoSatelliteAir& air) : m_air(air) {
+      m_air.m_portOpen = true;
+      ++m_air.portsOpened;
+    }
+    ~AirPort() override {
+      m_air.m_portOpen = false;
+      m_air.m_toEngine.clear();
+    }
+    bool configure(const platform::CommSettings&) override { return true; }
+    int write(const std::uint8_t* data, std::size_t size) override {
+      for (int i = 0; i < 2; ++i)
+        if (m_air.inView[i]) m_air.m_sims[i]->receive(std::span(data, size), m_air.timers.nowMs());
+      return static_cast<int>(size);
+    }
+    int read(std::uint8_t* out, std::size_t max) override {
+      auto& q = m_air.m_toEngine;
+      const std::size_t n = std::min(max, q.size());
+      std::copy_n(q.begin(), n, out);
+      q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(n));
+      return static_cast<int>(n);
+    }
+    std::size_t outputQueued() override { return 0; }
+    std::size_t inputQueued() override { return m_air.m_toEngine.size(); }
+    void flush(bool input) override {
+      if (input) m_air.m_toEngine.clear();
+    }
+    int readableFd() const override { return -1; }
+    bool pump() override { return true; }
+    std::string deviceName() const override { return "two satellites"; }
+
+   private:
+    TwoSatelliteAir& m_air;
+  };
+
+  fs::path m_root, m_oldCwd;
+  std::unique_ptr<satsim::Simulator> m_sims[2];
+  std::deque<std::uint8_t> m_toEngine;
+  bool m_portOpen = false;
+};
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uintmax_t storeSize(const fs::path& dir) {
+  std::error_code ec;
+  return fs::exists(dir / "TAVO0000.PFH") ? fs::file_size(dir / "TAVO0000.PFH", ec) : 0;
+}
+
+TEST(TwoSatellites, FramesFromTheSecondMoveTheStationOverToIt) {
+  TwoSatelliteAir air;
+  engine::startEngine(*air.engine, "PACSIM");
+  air.run(90 * 1000);
+  ASSERT_EQ(air.engine->core.satellite, 1);
+  EXPECT_GT(storeSize(air.dirOf(1)), 0u) << "the first satellite's directory";
+  EXPECT_FALSE(fs::exists(air.dirOf(1) / "TAVO.LOG"));
+
+  // The first sets, the second rises.
+  air.inView[0] = false;
+  air.inView[1] = true;
+  air.run(10 * 1000);
+  EXPECT_TRUE(air.sink.logged("Frames heard from OTHER-11"));
+  const std::string record = readFile(air.dirOf(1) / "TAVO.LOG");
+  EXPECT_EQ(record.rfind("Session started at ", 0), 0u) << record;
+  EXPECT_NE(record.find("Session closed at "), std::string::npos);
+  EXPECT_EQ(air.portsOpened, 2) << "the port closed and opened again";
+
+  air.run(90 * 1000);
+  EXPECT_TRUE(air.engine->core.sessionOpen);
+  EXPECT_EQ(air.engine->core.satellite, 2);
+  EXPECT_EQ(air.engine->core.satelliteName, "OTHERSAT");
+  EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(air.dirOf(2)));
+  EXPECT_TRUE(air.sink.logged("BBS Callsign set to OTHER-12"));
+  EXPECT_GT(storeSize(air.dirOf(2)), 0u) << "the second satellite's directory";
+  EXPECT_GT(air.engine->ax25.broadcastTotal, 0u);
+  // Only one change: the second satellite's own frames are not foreign.
+  EXPECT_EQ(air.portsOpened, 2);
+}
+
+}  // namespace
