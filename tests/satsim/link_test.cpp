@@ -135,3 +135,22 @@ TEST(SatsimLink, ShutBbsRefusesConnects) {
   ASSERT_FALSE(g.texts("PACSIM-12", "BBSTAT").empty());
   EXPECT_EQ(g.texts("PACSIM-12", "BBSTAT")[0].find("Open"), std::string::npos);
 }
+
+TEST(SatsimLink, BusyStationGetsNothingUntilItIsReadyAgain) {
+  Ground g(quiet());
+  StationLink s(g);
+  s.connect();
+  ASSERT_EQ(s.packets.size(), 1u);
+  s.fresh();
+  // RNR: the station cannot take I frames now.
+  g.send(s.frame(static_cast<std::uint8_t>(0x05 | (s.vr << 5)), CommandResponse::Response));
+  s.sendPacket(satsim::ftl0::kUploadCmd, {0, 0, 0, 0, 100, 0, 0, 0});
+  g.run(3000);
+  for (const Heard* h : s.fresh()) EXPECT_NE(h->control & 0x01, 0) << "no I frame while the station is busy";
+  // RR: ready again; the answer to the command follows.
+  g.send(s.frame(static_cast<std::uint8_t>(0x01 | (s.vr << 5)), CommandResponse::Response));
+  g.run(1000);
+  s.collect();
+  ASSERT_EQ(s.packets.size(), 2u);
+  EXPECT_EQ(s.packets[1].type, satsim::ftl0::kUlGoResp);
+}
