@@ -56,6 +56,9 @@ void freeQueue(LinkState& l) {
 void acknowledgeUpTo(Engine& engine, std::uint8_t nr) {
   LinkState& l = linkOf(engine);
   std::uint8_t oldest = static_cast<std::uint8_t>((l.vs - l.outstanding) & 7);
+  // An N(R) outside the frames in flight acknowledges nothing: taken as
+  // given it would free packets the peer never received.
+  if (((nr - oldest) & 7) > l.outstanding) nr = oldest;
   int freed = 0;
   while (l.outstanding > 0 && oldest != nr) {
     if (!l.queue.empty()) l.queue.pop_front();

@@ -69,6 +69,17 @@ TEST_F(LinkTest, WindowOfThreeWithFivePackets) {
   EXPECT_TRUE(timers.isRunning(103));
 }
 
+TEST_F(LinkTest, AcknowledgementBeyondWhatWasSentFreesNothing) {
+  connect();
+  queue(2);
+  sent();
+  fromBbs(0x01 | (5 << 5));  // RR N(R) 5 with only 0 and 1 in flight
+  EXPECT_EQ(link().queue.size(), 2u);
+  EXPECT_EQ(link().outstanding, 2);
+  fromBbs(0x01 | (2 << 5));
+  EXPECT_TRUE(link().queue.empty());
+}
+
 TEST_F(LinkTest, RejectRewindsToItsSequenceNumber) {
   connect();
   queue(3);
