@@ -103,6 +103,16 @@ fi
 echo "== tavo ${mode:-(window)} PACSIM for $seconds seconds (station $station, config in $home)"
 "$bin/tavo" $mode PACSIM >"$work/tavo.log" 2>&1 &
 tavo_pid=$!
+if [[ -z "$mode" ]]; then
+  # A display that cannot be opened ends the window at once: run headless then.
+  sleep 3
+  if ! kill -0 "$tavo_pid" 2>/dev/null; then
+    echo "== the window did not open; tavo --headless instead"
+    mode=--headless
+    "$bin/tavo" $mode PACSIM >"$work/tavo.log" 2>&1 &
+    tavo_pid=$!
+  fi
+fi
 if [[ -n "$mode" ]]; then
   # The engine's log as it happens.
   tail -n +1 -f --pid="$tavo_pid" "$work/tavo.log" &
