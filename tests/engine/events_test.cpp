@@ -26,6 +26,13 @@ TEST_F(EventsTest, StartUpWithASatelliteNameEntersIt) {
   EXPECT_FALSE(sink.logged("Error setting MYCALL"));
 }
 
+TEST_F(EventsTest, SatelliteDirectoryWithADriveLetterIsFoundThroughDrives) {
+  const auto drive = dir.root() / "drive-d";
+  std::filesystem::create_directories(drive / "SAT");
+  startWith(baseIni("", "Satellite Directory=D:\\SAT\n", "[Drives]\nD=" + drive.string() + "\n"));
+  EXPECT_EQ(std::filesystem::current_path(), drive / "SAT");
+}
+
 TEST_F(EventsTest, UnknownOrMissingNameStartsWithoutASession) {
   for (const char* name : {"", "OTHER"}) {
     SCOPED_TRACE(name);
