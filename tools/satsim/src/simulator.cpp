@@ -365,13 +365,14 @@ bool Simulator::nextStatusFrame(std::vector<std::uint8_t>& frame) {
   return false;
 }
 
-bool Simulator::directoryFrame(std::size_t index, std::uint32_t& offset, std::vector<std::uint8_t>& frame) {
+bool Simulator::directoryFrame(std::size_t index, std::uint32_t& offset, std::size_t maxFragment,
+                               std::vector<std::uint8_t>& frame) {
   const auto& files = m_store.files();
   if (index >= files.size()) return false;
   const SatFile& f = files[index];
   const auto header = f.header();
   if (offset >= header.size()) return false;
-  const std::size_t len = std::min<std::size_t>(m_config.dirFragment, header.size() - offset);
+  const std::size_t len = std::min<std::size_t>(maxFragment, header.size() - offset);
   DirectoryFragment frag;
   frag.fileNumber = f.number;
   frag.offset = offset;
@@ -416,10 +417,7 @@ bool Simulator::jobFrame(Job& job, std::vector<std::uint8_t>& frame) {
   if (job.directory) {
     while (job.entryIndex < job.entries.size()) {
       const std::size_t index = job.entries[job.entryIndex];
-      const std::size_t saved = m_config.dirFragment;
-      m_config.dirFragment = std::min(saved, job.block);
-      const bool ok = directoryFrame(index, job.fragmentOffset, frame);
-      m_config.dirFragment = saved;
+      const bool ok = directoryFrame(index, job.fragmentOffset, job.block, frame);
       if (job.fragmentOffset >= m_store.files()[index].headerLength) {
         ++job.entryIndex;
         job.fragmentOffset = 0;
@@ -477,7 +475,7 @@ bool Simulator::nextBroadcastFrame(std::vector<std::uint8_t>& frame) {
   }
   if (!m_config.idleDirectory) return false;
   const std::size_t index = n - 1 - (m_dirRotation.index % n);
-  const bool ok = directoryFrame(index, m_dirRotation.offset, frame);
+  const bool ok = directoryFrame(index, m_dirRotation.offset, m_config.dirFragment, frame);
   if (m_dirRotation.offset >= m_store.files()[index].headerLength) {
     ++m_dirRotation.index;
     m_dirRotation.offset = 0;

@@ -117,7 +117,8 @@ class Simulator {
   void transmitOne();
   bool nextStatusFrame(std::vector<std::uint8_t>& frame);
   bool nextBroadcastFrame(std::vector<std::uint8_t>& frame);
-  bool directoryFrame(std::size_t fileIndex, std::uint32_t& offset, std::vector<std::uint8_t>& frame);
+  bool directoryFrame(std::size_t fileIndex, std::uint32_t& offset, std::size_t maxFragment,
+                      std::vector<std::uint8_t>& frame);
   bool filePieceFrame(const SatFile& file, std::uint32_t offset, std::uint32_t end, std::uint32_t& sent,
                       std::vector<std::uint8_t>& frame);
   bool jobFrame(Job& job, std::vector<std::uint8_t>& frame);
