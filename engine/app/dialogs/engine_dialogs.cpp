@@ -9,6 +9,7 @@
 #include "app/dialogs/session_dialogs.h"
 #include "app/dialogs/setup_dialogs.h"
 #include "core/command_ids.h"
+#include "requests/upload_status.h"
 
 namespace corvan::engine::dialogs {
 
@@ -46,6 +47,8 @@ std::unique_ptr<QDialog> makeEngineDialog(Engine& engine, QWidget* owner, int di
 }
 
 void openEngineDialog(Engine& engine, QWidget* owner, int dialogId, std::uint32_t number, std::string_view text) {
+  // The modeless Upload Status window is the uploader's own.
+  if (dialogId == dialog_id::kUploadStatus) return openUploadWindow(engine);
   std::unique_ptr<QDialog> dialog = makeEngineDialog(engine, owner, dialogId, number, text);
   if (!dialog) return;
   // Modal to the main window only, so the help window stays usable.
