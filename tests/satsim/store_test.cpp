@@ -10,6 +10,7 @@
 #include <corvan/satsim/file_store.h>
 #include <corvan/satsim/samples.h>
 #include <corvan/shared/pfh.h>
+#include <corvan/shared/pfh_writer.h>
 
 using namespace corvan;
 using Bytes = std::vector<std::uint8_t>;
@@ -51,9 +52,25 @@ TEST(SatsimStore, NumbersAndUploadTimesOrderTheDirectory) {
     EXPECT_EQ(f.headerLength, fields->headerEnd);
     EXPECT_TRUE(shared::checkPfhFile(f.bytes).headerChecksumOk);
   }
-  satsim::StoreError error{};
-  EXPECT_FALSE(store.add(Bytes{0xAA, 0x56, 0, 0, 0}, 1700000000, "", &error));
-  EXPECT_EQ(error, satsim::StoreError::NotPfh);
+  // Files the satellite cannot take, and why.
+  std::vector<shared::PfhItem> big{shared::PfhItem::number(shared::pfh_id::kFileSize, 0, 4)};
+  for (int i = 0; i < 4; ++i) big.push_back(shared::PfhItem::text(shared::pfh_id::kFileDescription, std::string(200, 'x')));
+  const auto longHeader = *shared::writePfhFile(big, Bytes{1, 2, 3});
+  Bytes cutHeader = files[0].bytes;
+  cutHeader.resize(20);
+  struct Case {
+    const char* what;
+    Bytes file;
+    satsim::StoreError error;
+  };
+  for (const auto& c : {Case{"no magic", Bytes{0xAA, 0x56, 0, 0, 0}, satsim::StoreError::NotPfh},
+                        Case{"header cut short", cutHeader, satsim::StoreError::NotPfh},
+                        Case{"header over 768 bytes", longHeader, satsim::StoreError::HeaderTooLong}}) {
+    satsim::StoreError error{};
+    EXPECT_FALSE(store.add(c.file, 1700000000, "", &error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+  EXPECT_EQ(store.size(), 3u);
 }
 
 TEST(SatsimStore, FolderLoadSkipsWhatIsNotAPacsatFile) {
