@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +118,30 @@ TEST_F(MainWindowTest, MissingCommsSectionIsAMessageBoxOfTheSuitesHost) {
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].caption, "TAVO Error");
   EXPECT_EQ(boxes.shown()[0].style & platform::MB_ICONMASK, platform::MB_ICONEXCLAMATION);
+}
+
+TEST_F(MainWindowTest, DoubleClicksOnTheViewNameTheirTarget) {
+  EngineView view;
+  view.resize(800, 500);
+  view.show();
+  // The ring has wrapped; the directory line is the fifth from the bottom.
+  for (int i = 0; i < 30; ++i) view.addLogLine(kBlack, "line");
+  view.addLogLine(kGreen, "    1A2B   T 4:12:00    F 100   TITLE");
+  for (int i = 0; i < 4; ++i) view.addLogLine(kBlack, "line");
+  const Rect log = view.layout().messageLog;
+  const int H = view.lineHeight();
+  QSignalSpy lines(&view, &EngineView::fileLineDoubleClicked);
+  QSignalSpy slots_(&view, &EngineView::slotDoubleClicked);
+  QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(log.left + 10, log.bottom - 4 * H - H / 2));
+  ASSERT_EQ(lines.count(), 1);
+  EXPECT_EQ(lines.at(0).at(0).toUInt(), 0x1A2Bu);
+  // Another row holds no file number.
+  QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(log.left + 10, log.bottom - H / 2));
+  EXPECT_EQ(lines.count(), 1);
+  const Rect slot = view.layout().slotPanes[0];
+  QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(slot.left + 2, slot.top + 2));
+  ASSERT_EQ(slots_.count(), 1);
+  EXPECT_EQ(slots_.at(0).at(0).toInt(), 0);
 }
 
 TEST_F(MainWindowTest, PlacementKeysAndTheirFallBack) {
