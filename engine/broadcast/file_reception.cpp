@@ -41,6 +41,8 @@ FillPolicyLink& fillPolicy(Engine& engine) {
 ReceptionSlot& slotAt(Engine& engine, int i) { return engine.broadcast.files.downloads[static_cast<std::size_t>(i)]; }
 
 void freeSlot(Engine& engine, int i) {
+  // The File Information dialog lets go of a slot that is freed.
+  if (engine.broadcast.files.dialogSlot == i) engine.broadcast.files.dialogSlot = -1;
   ReceptionSlot& s = slotAt(engine, i);
   s.act.reset();
   s = ReceptionSlot{};

@@ -82,6 +82,7 @@ struct FileReceptionState {
   std::size_t heardIndex = 0;                             // next write position
   std::uint32_t fileBytes = 0;                            // "F:%lu"
   std::uint32_t fileDataTotal = 0;                        // file data bytes (pass log)
+  int dialogSlot = -1;  // the slot the File Information dialog shows; -1 once it is let go
 };
 
 // The request table's shared block.

@@ -129,11 +129,13 @@ TEST_F(FileReceptionTest, EleventhFileEvictsTheSlotHeardLongestAgo) {
     frame(f, 0, Bytes(100, static_cast<std::uint8_t>(f)));
     timers.advance(1000);
   }
-  frame(3, 100, Bytes(100, 3));  // heard again: 1 is now the oldest... and 2 after it
+  frame(3, 100, Bytes(100, 3));  // heard again; 1 stays the oldest
+  engine->broadcast.files.dialogSlot = *findSlot(*engine, 1);
   frame(11, 0, Bytes(100, 11));
   EXPECT_EQ(slotOf(1), nullptr);
   EXPECT_NE(slotOf(11), nullptr);
   EXPECT_TRUE(sink.logged("Saving file 1"));
+  EXPECT_EQ(engine->broadcast.files.dialogSlot, -1) << "a dialog on the evicted slot lets go";
   const auto hol = decodeFileHoles(readFile(dir.sat() / "1.HOL"));
   ASSERT_TRUE(hol);
   EXPECT_EQ(hol->holes, (std::vector<Hole>{{100, kOpenEnd}}));
