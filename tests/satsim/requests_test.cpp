@@ -161,3 +161,28 @@ TEST(SatsimRequests, ShutBroadcastSaysSoAndTakesNoRequests) {
   EXPECT_FALSE(g.texts("PACSIM-11", "PBSHUT").empty());
   EXPECT_TRUE(g.frames("PACSIM-11", "QST-1").empty());
 }
+
+TEST(SatsimRequests, LongRequestLeavesTheQueueAfterItsSlice) {
+  satsim::SimConfig config = quiet();
+  config.jobSliceMs = 5000;
+  satsim::FileStore store;
+  Bytes body(60000);
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<std::uint8_t>(i * 7);
+  const auto big = satsim::sampleMessage("AB1CD", "ALL", "Big", std::string(body.begin(), body.end()), kStart);
+  const std::uint32_t number = *store.add(big, kStart - 100, "");
+  Ground g(config, std::move(store));
+  g.sendUi("PACSIM-11", 0xBB, fileRequest(0x10, number, {}));
+  g.run(20000);
+  std::size_t bytes = 0;
+  std::uint32_t highest = 0;
+  for (auto [off, len] : piecesOf(g, number)) {
+    bytes += len;
+    highest = std::max<std::uint32_t>(highest, off + static_cast<std::uint32_t>(len));
+  }
+  // About five seconds of 9600 bps: some 5 to 6 kilobytes, from the start.
+  EXPECT_GT(bytes, 4000u);
+  EXPECT_LT(bytes, 7000u);
+  EXPECT_EQ(highest, bytes) << "sent in order from offset 0";
+  EXPECT_EQ(g.texts("PACSIM-11", "PBLIST").back(), "PB Empty.");
+  EXPECT_EQ(g.sim->queueLength(), 0u);
+}

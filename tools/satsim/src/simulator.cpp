@@ -40,6 +40,7 @@ struct Simulator::Job {
   std::vector<std::size_t> entries;
   std::size_t entryIndex = 0;
   std::uint32_t fragmentOffset = 0;
+  std::uint64_t airtime = 0;  // ms of frames sent for it; at the slice it leaves the queue
 };
 
 Simulator::Simulator(SimConfig config, FileStore store, Output output, Log log)
@@ -449,9 +450,13 @@ bool Simulator::nextBroadcastFrame(std::vector<std::uint8_t>& frame) {
     while (!m_queue.empty()) {
       Job& job = *m_queue.front();
       const bool ok = jobFrame(job, frame);
+      if (ok) job.airtime += airtimeMs(frame.size());
       const bool done = job.directory ? job.entryIndex >= job.entries.size() : job.rangeIndex >= job.ranges.size();
-      if (done) {
-        m_log("request of " + job.call + " served");
+      // A long request gives way after its slice; the station asks again
+      // for what it still lacks.
+      const bool expired = !done && job.airtime >= m_config.jobSliceMs;
+      if (done || expired) {
+        m_log("request of " + job.call + (done ? " served" : " ended after its time slice"));
         m_queue.pop_front();
         m_queueChanged = true;
       }

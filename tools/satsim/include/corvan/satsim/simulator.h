@@ -44,6 +44,7 @@ struct SimConfig {
   bool bbsOpen = true;                 // BBSTAT says "Open"; connects are taken
   bool broadcastOpen = true;           // requests are taken; else PBSHUT
   std::size_t queueLimit = 10;         // requests in the broadcast queue
+  std::uint32_t jobSliceMs = 60000;    // airtime one request gets before it leaves the queue
   std::uint32_t pblistMs = 8000;       // queue list period (and at once on a change)
   std::uint32_t bbstatMs = 6000;       // BBSTAT and STATUS period
   std::uint32_t tlmMs = 15000;         // telemetry period
