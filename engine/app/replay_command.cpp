@@ -1,0 +1,39 @@
+#include "core/engine.h"  // before Qt: some engine names are Qt keyword macros
+#include "app/replay_command.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+#include <corvan/platform/bus.h>
+#include <corvan/platform/profile.h>
+
+#include "app/headless.h"
+#include "app/replay.h"
+#include "app/runtime.h"
+
+namespace corvan::engine::app {
+
+int runReplay(const std::string& capture, const std::string& satellite) {
+  // A running engine has the satellite's store, hole lists and request
+  // table open; a replay writing the same files would undo its work.
+  if (platform::findWindow(kWindowClass)) {
+    std::fprintf(stderr, "tavo --replay: another TAVO is running; close it first.\n");
+    return 1;
+  }
+  HeadlessSink sink(stdout, ::isatty(STDOUT_FILENO) == 1);
+  ReplayOptions opts;
+  opts.capture = capture;
+  opts.satellite = satellite;
+  const ReplayResult r = replayCapture(opts, platform::corvanIni(), sink);
+  if (!r.ok) {
+    std::fprintf(stderr, "tavo --replay: %s\n", r.error.c_str());
+    return 1;
+  }
+  std::printf("Replay: %llu bytes heard in %.1f s of virtual time; %llu bytes for the TNC dropped\n",
+              static_cast<unsigned long long>(r.bytesReplayed), static_cast<double>(r.virtualMs) / 1000.0,
+              static_cast<unsigned long long>(r.bytesTransmitted));
+  return 0;
+}
+
+}  // namespace corvan::engine::app
