@@ -9,16 +9,20 @@
 
 #include "app/headless.h"
 #include "app/main_window.h"
+#include "app/replay_command.h"
 #include "app/runtime.h"
 
 namespace corvan::engine::app {
 
 int runTavo(int argc, char** argv) {
   bool headless = false;
+  std::string replayFile;
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--headless") == 0)
       headless = true;
+    else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc)
+      replayFile = argv[++i];
     else
       words.emplace_back(argv[i]);
   }
@@ -26,6 +30,7 @@ int runTavo(int argc, char** argv) {
   std::string commandLine;
   for (const auto& w : words) commandLine += (commandLine.empty() ? "" : " ") + w;
 
+  if (!replayFile.empty()) return runReplay(replayFile, commandLine);
   if (headless) return runHeadless(commandLine);
 
   QApplication app(argc, argv);
