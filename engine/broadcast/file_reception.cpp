@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -90,7 +91,10 @@ std::optional<std::string> renameToDownload(std::uint32_t fileNumber) {
       ::unlink(act.c_str());
       return name;
     }
-    if (errno != EEXIST) return std::nullopt;
+    if (errno == EEXIST) continue;
+    // A file system without links: the name was free a moment ago.
+    if (std::rename(act.c_str(), name.c_str()) == 0) return name;
+    return std::nullopt;
   }
   return std::nullopt;
 }
