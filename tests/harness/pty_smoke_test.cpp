@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,4 +241,25 @@ TEST(TcpSmoke, SatsimServesKissOverLoopbackTcp) {
   EXPECT_GE(heard.broadcast, 5);
   EXPECT_EQ(heard.bad, 0);
   EXPECT_EQ(heard.answers, std::vector<std::string>{"OK N0CALL"});
+}
+
+TEST(RecordSmoke, RecordedPassHoldsAPacedBroadcast) {
+  Scratch dir;
+  const fs::path kss = dir.root / "pass.kss";
+  auto sim = Child::start({binDir() + "/satsim", "--record", kss.string(), "--duration", "60", "--make-samples",
+                           (dir.root / "files").string()});
+  int status = 0;
+  waitpid(sim->pid, &status, 0);
+  sim->pid = -1;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream in(kss, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  // A minute at 9600 bps, less the flags and checks that do not reach the station.
+  EXPECT_GT(bytes.size(), 60000u);
+  EXPECT_LT(bytes.size(), 76000u);
+  const int fd = open(kss.c_str(), O_RDONLY);
+  const Listened heard = listen(fd, std::chrono::milliseconds(500));
+  close(fd);
+  EXPECT_GT(heard.broadcast, 200);
+  EXPECT_EQ(heard.bad, 0);
 }

@@ -13,6 +13,31 @@
 
 using namespace corvan::satsim;
 
+namespace {
+
+// A pass in virtual time, nobody answering: the KISS bytes as a station's
+// TNC would have delivered them.
+int record(const Options& options, FileStore store) {
+  std::ofstream out(options.recordFile, std::ios::binary | std::ios::trunc);
+  Simulator sim(
+      options.sim, std::move(store),
+      [&](std::span<const std::uint8_t> bytes) {
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      },
+      [](std::string_view) {});
+  sim.advance(static_cast<std::uint64_t>(options.durationSeconds * 1000.0));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "satsim: cannot write %s\n", options.recordFile.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "satsim: %u frames of %.0f simulated seconds written to %s\n", sim.stats().framesSent,
+               options.durationSeconds, options.recordFile.c_str());
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::string error;
   auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
@@ -60,9 +85,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::fprintf(stderr, "satsim: sample files written to %s\n", options->makeSamplesDir.c_str());
-    if (options->transport == Transport::None) return 0;
+    if (options->transport == Transport::None && options->recordFile.empty()) return 0;
   }
-  if (options->transport == Transport::None) {
+  if (options->transport == Transport::None && options->recordFile.empty()) {
     std::fprintf(stderr, "satsim: say --pty or --tcp PORT\n%s", usageText());
     return 2;
   }
@@ -74,5 +99,6 @@ int main(int argc, char** argv) {
     });
   }
   options->sim.unixStart = now;
+  if (!options->recordFile.empty()) return record(*options, std::move(store));
   return runRealTime(*options, std::move(store));
 }

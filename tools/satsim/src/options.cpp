@@ -26,6 +26,8 @@ const char* usageText() {
          "              [--time-factor F] [--duration SECONDS] [--no-idle-files] [--bbs-shut]\n"
          "              [--verbose]\n"
          "       satsim --make-message FILE [--station CALL]   a message from CALL to ALL, for upload\n"
+         "       satsim --record FILE --duration S [--files DIR ...]   S simulated seconds of\n"
+         "              broadcast, as fast as it goes, the KISS bytes into FILE (a recorded pass)\n"
          "       satsim --describe FILE...   one line per PACSAT file or directory entry\n"
          "  --pty             serve KISS on a new pty; prints \"PTY <slave path>\"\n"
          "  --tcp PORT        serve KISS over TCP on 127.0.0.1:PORT; prints \"TCP 127.0.0.1:PORT\"\n"
@@ -83,6 +85,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         o.tcpPort = static_cast<std::uint16_t>(*n);
       } else if (a == "--files") {
         o.filesDir = *v;
+      } else if (a == "--record") {
+        o.recordFile = *v;
       } else if (a == "--make-message") {
         o.makeMessage = *v;
       } else if (a == "--make-samples") {

@@ -18,6 +18,7 @@ struct Options {
   std::string filesDir;        // the folder served; empty: none
   std::string makeSamplesDir;  // write the sample set there first
   std::string makeMessage;     // write a message from the station there, then exit
+  std::string recordFile;      // run in virtual time and write the KISS bytes there
   std::string station = "N0CALL";  // addressee of the sample message
   double timeFactor = 1.0;     // simulated milliseconds per real millisecond
   double durationSeconds = 0;  // real seconds to run, 0 = until a signal
