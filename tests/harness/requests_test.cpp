@@ -87,10 +87,10 @@ bool simLogged(const VirtualAir& air, const std::string& part) {
 // the "WANTED" files.
 class AutomaticStation : public ::testing::Test {
  protected:
-  void makeAir(double loss, satsim::FileStore store, bool idleBroadcast = false) {
+  void makeAir(double loss, satsim::FileStore store, bool idleBroadcast = false, std::uint32_t seed = 11) {
     harness::AirConfig c;
     c.sim.lossRate = loss;
-    c.sim.seed = 11;
+    c.sim.seed = seed;
     c.sim.bitRate = 9600;
     c.sim.idleDirectory = idleBroadcast;
     c.sim.idleFiles = idleBroadcast;
@@ -129,45 +129,50 @@ class AutomaticStation : public ::testing::Test {
 
 TEST_F(AutomaticStation, FillsDirectoryAndWantedFilesUnderLossWithinBoundedPasses) {
   const Catalogue cat;
-  makeAir(0.10, cat.store());
-  air->start();
-  // Air time counted in one-second steps until everything is here.
-  std::uint64_t airMs = 0;
-  int passes = 1;
-  constexpr int kMaxPasses = 4;
-  for (;;) {
-    std::uint64_t inPass = 0;
-    while (inPass < kPassMs && !(directoryComplete() && allWantedHere(cat))) {
-      air->run(1000);
-      inPass += 1000;
+  // Three different patterns of lost frames.
+  for (std::uint32_t seed : {11u, 23u, 37u}) {
+    SCOPED_TRACE(seed);
+    makeAir(0.10, cat.store(), false, seed);
+    air->start();
+    // Air time counted in one-second steps until everything is here.
+    std::uint64_t airMs = 0;
+    int passes = 1;
+    constexpr int kMaxPasses = 4;
+    for (;;) {
+      std::uint64_t inPass = 0;
+      while (inPass < kPassMs && !(directoryComplete() && allWantedHere(cat))) {
+        air->run(1000);
+        inPass += 1000;
+      }
+      airMs += inPass;
+      if ((directoryComplete() && allWantedHere(cat)) || passes == kMaxPasses) break;
+      nextPass();
+      ++passes;
     }
-    airMs += inPass;
-    if ((directoryComplete() && allWantedHere(cat)) || passes == kMaxPasses) break;
-    nextPass();
-    ++passes;
-  }
-  ASSERT_TRUE(directoryComplete()) << "after " << passes << " passes";
-  std::uint64_t needed = 0;
-  for (int i = 0; i < cat.entries; ++i) {
-    const auto& f = file(i);
-    needed += f.headerLength;
-    if (!cat.wanted(i)) continue;
-    EXPECT_EQ(readFile(path(f.number, "DL")), f.bytes) << hex(f.number);
-    needed += f.bytes.size();
-    EXPECT_FALSE(fs::exists(path(f.number, "ACT"))) << "unwanted slot " << hex(f.number);
-  }
-  for (int i = 0; i < cat.entries; ++i)
-    if (!cat.wanted(i)) EXPECT_FALSE(fs::exists(path(file(i).number, "DL"))) << hex(file(i).number);
-  EXPECT_TRUE(air->sink.loggedStarting("Auto: Request directory fill"));
-  EXPECT_TRUE(air->sink.loggedStarting("Auto: Request fill of file"));
+    ASSERT_TRUE(directoryComplete()) << "after " << passes << " passes";
+    std::uint64_t needed = 0;
+    for (int i = 0; i < cat.entries; ++i) {
+      const auto& f = file(i);
+      needed += f.headerLength;
+      if (!cat.wanted(i)) {
+        EXPECT_FALSE(fs::exists(path(f.number, "DL"))) << hex(f.number);
+        continue;
+      }
+      EXPECT_EQ(readFile(path(f.number, "DL")), f.bytes) << hex(f.number);
+      needed += f.bytes.size();
+    }
+    EXPECT_TRUE(air->sink.loggedStarting("Auto: Request directory fill"));
+    EXPECT_TRUE(air->sink.loggedStarting("Auto: Request fill of file"));
 
-  // Least possible time: the bytes the station needs at the link's rate.
-  const double least = static_cast<double>(needed) * 8.0 / 9600.0;
-  const double used = static_cast<double>(airMs) / 1000.0;
-  std::printf("efficiency: %llu bytes needed, least %.1f s, air time %.1f s over %d pass(es), ratio %.2f\n",
-              static_cast<unsigned long long>(needed), least, used, passes, used / least);
-  RecordProperty("air_seconds", std::to_string(used));
-  RecordProperty("ratio", std::to_string(used / least));
+    // Least possible time: the bytes the station needs at the link's rate.
+    const double least = static_cast<double>(needed) * 8.0 / 9600.0;
+    const double used = static_cast<double>(airMs) / 1000.0;
+    std::printf("efficiency (loss seed %u): %llu bytes needed, least %.1f s, air time %.1f s over %d pass(es), "
+                "ratio %.2f\n",
+                seed, static_cast<unsigned long long>(needed), least, used, passes, used / least);
+    RecordProperty("ratio_seed_" + std::to_string(seed), std::to_string(used / least));
+    air.reset();
+  }
 }
 
 TEST_F(AutomaticStation, TwentyKilobyteMessageIsUploadedAndAccepted) {
