@@ -58,11 +58,12 @@ std::uint16_t percentOf(const ReceptionSlot& s) {
 
 void showPane(Engine& engine, int i) { engine.sink.slotPane(i, slotPaneText(slotAt(engine, i))); }
 
-// Whether the table lets the file be taken (missing record: GRAB).
+// Whether the table lets the file be taken. A record without a status (a
+// gateway file whose parts for us were pre-loaded) counts as no record: GRAB.
 bool statusAllowsTaking(Engine& engine, std::uint32_t fileNumber) {
   const auto record = lookupRequest(engine, fileNumber);
-  if (!record) return engine.settings.grabAll;
-  const std::uint8_t code = record->status & rs::kCodeMask;
+  const std::uint8_t code = record ? record->status & rs::kCodeMask : rs::kNone;
+  if (code == rs::kNone) return engine.settings.grabAll;
   if (code <= rs::kDownloaded) return false;
   if (code == rs::kGrab) return engine.settings.grabAll;
   return true;

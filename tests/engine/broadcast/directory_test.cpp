@@ -4,6 +4,7 @@
 #include <corvan/shared/messages.h>
 
 #include "broadcast/directory.h"
+#include "broadcast/file_reception.h"
 #include "broadcast/hole_files.h"
 #include "broadcast/request_table.h"
 #include "config/equations.h"
@@ -289,6 +290,13 @@ TEST_F(DirectoryTest, GatewayFileGetsAHoleListForOurCallsignsOnly) {
   // The header first, then our two parts joined into one.
   EXPECT_EQ(hol->holes, (std::vector<Hole>{{0, 60}, {2000, 4000}}));
   EXPECT_TRUE(sink.loggedPrefix("     500 g T:GATEWAY"));
+
+  // Its first frame resumes from that list: only our part and the header are fetched.
+  fileFrameIn(fileFrame(0x02, 0x500, 18, 2000, Bytes(100, 7)));
+  const auto slot = findSlot(*engine, 0x500);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(engine->broadcast.files.downloads[static_cast<std::size_t>(*slot)].holes.holes(),
+            (std::vector<Hole>{{0, 60}, {2100, 4000}}));
 
   // Known already: nothing is made again; without our calls it is NEVER.
   sink.clear();

@@ -100,6 +100,8 @@ TEST_F(FileReceptionTest, WhichFilesAreTaken) {
   const Case cases[] = {
       {"no record, Grab All", std::nullopt, true, false, 0, true},
       {"no record, no Grab All", std::nullopt, false, false, 0, false},
+      {"no status, Grab All", rs::kNone, true, false, 0, true},
+      {"no status, no Grab All", rs::kNone, false, false, 0, false},
       {"GRAB, Grab All", rs::kGrab, true, false, 0, true},
       {"GRAB, no Grab All", rs::kGrab, false, false, 0, false},
       {"AUTO3 without Grab All", rs::kAuto3, false, false, 0, true},
