@@ -1,0 +1,133 @@
+// The main window reaches the dialogs through the menu, Alt+T, the right
+// mouse button and the double clicks, and opens the help pages at their
+// contexts.
+#include "core/engine.h"  // before Qt: some engine names are Qt keyword macros
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <corvan/platform/help.h>
+#include <corvan/platform/ui.h>
+
+#include "app/engine_view.h"
+#include "app/main_window.h"
+#include "app/runtime.h"
+#include "core/command_ids.h"
+#include "core/events.h"
+
+namespace corvan::engine::app {
+namespace {
+
+class WindowDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "tavo";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!qApp) new QApplication(argc, argv);
+    std::string tmpl = "/tmp/cvd-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    m_root = tmpl;
+    ::setenv("CORVAN_HOME", m_root.c_str(), 1);
+    ::setenv("CORVAN_RUNTIME", (m_root / "run").c_str(), 1);
+    const char* source = std::getenv("CORVAN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ::setenv("CORVAN_HELP_DIR", (std::filesystem::path(source) / "resources" / "help").c_str(), 1);
+    std::ofstream(m_root / "CORVAN.INI") << "[General]\nSatellites=1\n[Satellite 1]\nName=SAT\n";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(m_root, ec);
+  }
+
+  // Runs `open` and returns the object name of the modal dialog it showed
+  // (closing it), empty when none came up.
+  template <class F>
+  static QString modalFrom(F open, int pressFirst = 0) {
+    QString seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (QWidget* m = QApplication::activeModalWidget()) {
+        seen = m->objectName();
+        if (pressFirst != 0)
+          if (auto* b = platform::findControl<QPushButton>(m, pressFirst)) b->click();
+        if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+      }
+    });
+    poll.start();
+    QTimer::singleShot(0, [&] { open(); });
+    QElapsedTimer t;
+    t.start();
+    while (seen.isEmpty() && t.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    poll.stop();
+    return seen;
+  }
+
+  static platform::HelpWindow* helpWindow(const MainWindow& w) {
+    return w.findChild<platform::HelpWindow*>(QStringLiteral("helpWindow"));
+  }
+
+  std::filesystem::path m_root;
+};
+
+TEST_F(WindowDialogsTest, MenuAcceleratorAndMouseOpenTheDialogs) {
+  MainWindow w;
+  Engine& engine = w.runtime().engine();
+  w.enableSessionMenus(true);
+  const std::pair<int, const char*> menu[] = {{110, "dialog31"}, {111, "dialog4"},  {113, "dialog9"},
+                                              {117, "dialog48"}, {133, "dialog2"},  {134, "dialog41"},
+                                              {905, "dialog6"},  {999, "dialog5"}};
+  for (auto [command, dialog] : menu)
+    EXPECT_EQ(modalFrom([&] { w.action(command)->trigger(); }), dialog) << command;
+  EXPECT_EQ(w.action(command_id::kTemporarySettings)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_T));
+
+  // The right mouse button only while a satellite is active.
+  EXPECT_EQ(modalFrom([&] { emit w.view().rightClicked(); }), "");
+  engine.core.sessionOpen = true;
+  EXPECT_EQ(modalFrom([&] { emit w.view().rightClicked(); }), "dialog41");
+  engine.core.sessionOpen = false;
+
+  const QString line = QStringLiteral("     3C1 G T:ALL        F:G0ABC      Hello");
+  EXPECT_EQ(modalFrom([&] { emit w.view().fileLineDoubleClicked(0x3C1, line); }), "dialog8");
+}
+
+TEST_F(WindowDialogsTest, HelpOpensThePageAtTheContext) {
+  MainWindow w;
+  w.showHelp(202);
+  platform::HelpWindow* help = helpWindow(w);
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  const QUrl source = help->browser()->source();
+  EXPECT_EQ(source.fileName(), "tavo-general-setup.html");
+  EXPECT_EQ(source.fragment(), "ctx202");
+  EXPECT_TRUE(help->browser()->toPlainText().contains("General Setup Options"));
+
+  // A dialog's Help button goes through the same window.
+  EXPECT_EQ(modalFrom([&] { onCommand(w.runtime().engine(), command_id::kTncSettings); }, 998), "dialog31");
+  EXPECT_EQ(helpWindow(w), help);
+  EXPECT_EQ(help->browser()->source().fileName(), "tavo-tnc-settings.html");
+  EXPECT_EQ(help->browser()->source().fragment(), "ctx204");
+
+  // Procedures and the index.
+  onCommand(w.runtime().engine(), command_id::kProcedures);
+  EXPECT_EQ(help->browser()->source().fileName(), "tavo-procedures.html");
+  onCommand(w.runtime().engine(), command_id::kHelpIndex);
+  EXPECT_EQ(help->browser()->source().fileName(), "corvan.html");
+  EXPECT_TRUE(help->browser()->source().fragment().isEmpty());
+}
+
+}  // namespace
+}  // namespace corvan::engine::app
