@@ -54,6 +54,14 @@ std::optional<std::uint32_t> hexNumber(std::string_view text) {
 
 std::string hexText(std::uint32_t fileNumber) { return format("%lX", ul(fileNumber)); }
 
+void FillRequests::requestFile(Engine& engine, std::uint32_t fileNumber) { RequestFileFill(engine, fileNumber); }
+void FillRequests::requestDirectory(Engine& engine) { RequestDirectoryFill(engine); }
+
+FillRequests& fillPolicyRequests() {
+  static FillRequests policy;
+  return policy;
+}
+
 // ---- Fill File ----
 
 std::vector<std::uint32_t> wantedFiles(Engine& engine) {
@@ -76,11 +84,11 @@ FillFileForm fillFileForm(const Engine& engine, const FillFileMemory& memory) {
   return f;
 }
 
-void applyFillFile(Engine& engine, FillFileMemory& memory, const FillFileForm& form) {
+void applyFillFile(Engine& engine, FillFileMemory& memory, const FillFileForm& form, FillRequests& requests) {
   engine.requestState.fill.directoryLock = form.autoOverride;
   memory.fillDirectory = form.fillDirectory;
   if (form.fillDirectory) {
-    RequestDirectoryFill(engine);
+    requests.requestDirectory(engine);
     return;
   }
   const std::uint32_t n = hexNumber(form.fileNumber).value_or(0);
@@ -94,7 +102,7 @@ void applyFillFile(Engine& engine, FillFileMemory& memory, const FillFileForm& f
     else
       engine.log(kBlack, format("File %lX set for AUTO", ul(n)));
   }
-  RequestFileFill(engine, n);
+  requests.requestFile(engine, n);
 }
 
 // ---- File Information ----
@@ -118,12 +126,12 @@ std::optional<FileInformationView> fileInformationView(Engine& engine, int slot)
 }
 
 FileInformationOutcome applyFileInformation(Engine& engine, int slot, std::uint32_t fileNumber, int statusButton,
-                                            bool immediateFill) {
+                                            bool immediateFill, FillRequests& requests) {
   if (slot < 0 || slot >= static_cast<int>(kSlotCount) || fileNumber == 0) return FileInformationOutcome::SlotClosed;
   ReceptionSlot& s = engine.broadcast.files.downloads[static_cast<std::size_t>(slot)];
   if (s.fileNumber != fileNumber) return FileInformationOutcome::SlotClosed;
 
-  if (immediateFill) RequestFileFill(engine, fileNumber);
+  if (immediateFill) requests.requestFile(engine, fileNumber);
   const std::uint8_t code = statusOf(engine, fileNumber);
   switch (statusButton) {
     case kInfoPriority:

@@ -23,6 +23,16 @@ std::optional<std::uint32_t> hexNumber(std::string_view text);
 // "%lX" of a file number.
 std::string hexText(std::uint32_t fileNumber);
 
+// The immediate requests the file dialogs send: the fill policy's
+// RequestFileFill and RequestDirectoryFill unless a test puts its own in.
+class FillRequests {
+ public:
+  virtual ~FillRequests() = default;
+  virtual void requestFile(Engine& engine, std::uint32_t fileNumber);
+  virtual void requestDirectory(Engine& engine);
+};
+FillRequests& fillPolicyRequests();
+
 // ---- Fill File (dialog 2) ----
 
 // What the dialog remembers between openings for the program's run.
@@ -46,7 +56,8 @@ FillFileForm fillFileForm(const Engine& engine, const FillFileMemory& memory);
 // already downloaded." when the table keeps it DOWNLOADED) and its request
 // goes out at once whatever its state; or the directory request goes out.
 // File number 0 sends nothing.
-void applyFillFile(Engine& engine, FillFileMemory& memory, const FillFileForm& form);
+void applyFillFile(Engine& engine, FillFileMemory& memory, const FillFileForm& form,
+                   FillRequests& requests = fillPolicyRequests());
 
 // ---- File Information (dialog 14) ----
 
@@ -76,7 +87,7 @@ enum class FileInformationOutcome { Applied, SlotClosed };
 // Auto 8 unless 5..8, Grab 4 unless 4, Never 1 with the download dropped
 // ("%lX.ACT" and "%lX.HOL" deleted, "File %lX deleted", the slot freed).
 FileInformationOutcome applyFileInformation(Engine& engine, int slot, std::uint32_t fileNumber, int statusButton,
-                                            bool immediateFill);
+                                            bool immediateFill, FillRequests& requests = fillPolicyRequests());
 
 inline constexpr std::string_view kSlotClosedCaption = "TAVO";
 inline constexpr std::string_view kSlotClosedText =
