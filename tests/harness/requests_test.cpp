@@ -167,9 +167,11 @@ TEST_F(AutomaticStation, FillsDirectoryAndWantedFilesUnderLossWithinBoundedPasse
     // Least possible time: the bytes the station needs at the link's rate.
     const double least = static_cast<double>(needed) * 8.0 / 9600.0;
     const double used = static_cast<double>(airMs) / 1000.0;
+    const satsim::SimStats& st = air->sim->stats();
     std::printf("efficiency (loss seed %u): %llu bytes needed, least %.1f s, air time %.1f s over %d pass(es), "
-                "ratio %.2f\n",
-                seed, static_cast<unsigned long long>(needed), least, used, passes, used / least);
+                "ratio %.2f; %u requests, %u frames sent, %u lost\n",
+                seed, static_cast<unsigned long long>(needed), least, used, passes, used / least, st.requests,
+                st.framesSent, st.framesLost);
     RecordProperty("ratio_seed_" + std::to_string(seed), std::to_string(used / least));
     air.reset();
   }
