@@ -57,6 +57,8 @@ class FileReceptionTest : public ReceptionTest {
 };
 
 TEST_F(FileReceptionTest, HolesShrinkAsFramesArriveAndTheHeaderGivesTheSize) {
+  engine->settings.newDlSound = true;
+  engine->settings.soundType = 2;  // beeps
   const Bytes file = makeFile(0x100, 900);
   part(0x100, file, 0, 200);
   EXPECT_TRUE(sink.logged("File 100 heard"));
@@ -83,6 +85,7 @@ TEST_F(FileReceptionTest, HolesShrinkAsFramesArriveAndTheHeaderGivesTheSize) {
   EXPECT_EQ(policy.downloaded, std::vector<std::uint32_t>{0x100});
   EXPECT_EQ(sink.lastPane(0), "");
   EXPECT_EQ(host.started, std::vector<std::string>{"POSTIE.EXE S~SAT F~100.DL"});
+  EXPECT_EQ(host.beeps, 1);
 
   // A DOWNLOADED file is not taken again.
   part(0x100, file, 0, 200);
