@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "requests_fixture.h"
 
 namespace corvan::engine::test {
@@ -261,6 +263,51 @@ TEST_F(LinkTest, UiFrameCarriesControlPidAndCommandMarking) {
   EXPECT_EQ(out[0].rest, (Bytes{0xBB, 1, 2, 3}));
   EXPECT_EQ(out[0].marking, CommandResponse::Command);
   EXPECT_EQ(shared::addressText(out[0].destination), "SAT1-11");
+}
+
+}  // namespace
+}  // namespace corvan::engine::test
+
+namespace corvan::engine::test {
+namespace {
+
+// Hostile frames from the satellite's call in every state: the block keeps
+// its invariants and nothing reads past a frame.
+TEST_F(RequestsTest, RandomFramesKeepTheLinkConsistent) {
+  start("AOS Delay=0\n");
+  std::uint32_t seed = 2024;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(seed >> 16);
+  };
+  std::ofstream(dir.sat() / "R.OUT", std::ios::binary) << std::string(3000, 'x');
+  for (int round = 0; round < 3000; ++round) {
+    if (round % 300 == 0) {
+      upload().inProgress = true;
+      Connect(*engine);
+    }
+    if (link().state == link_state::kConnected && round % 7 == 0)
+      QueueIFramePayload(*engine, Bytes{0xF0, next()});
+    Bytes rest;
+    const std::size_t n = next() % 12;
+    for (std::size_t i = 0; i < n; ++i) rest.push_back(next());
+    if (next() % 2) rest.insert(rest.begin(), 0xF0);
+    const auto marking = static_cast<shared::CommandResponse>(next() % 3);
+    fromBbs(next(), rest, marking);
+    if (round % 11 == 0) timers.fireNow(101);
+    if (round % 13 == 0) timers.fireNow(103);
+    const LinkState& l = link();
+    ASSERT_LE(l.state, 4);
+    ASSERT_LE(l.outstanding, l.queue.size());
+    ASSERT_LE(l.outstanding, l.maxFrame);
+    ASSERT_LT(l.vs, 8);
+    ASSERT_LT(l.vr, 8);
+    if (l.state == link_state::kDisconnected) {
+      ASSERT_TRUE(l.queue.empty());
+      for (int id : {101, 102, 103}) ASSERT_FALSE(timers.isRunning(id));
+    }
+    port->writes.clear();
+  }
 }
 
 }  // namespace
