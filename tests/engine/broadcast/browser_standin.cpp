@@ -9,11 +9,14 @@
 //   0x602 wParam file number, lParam code: sets the status as the browser does
 //   0x603 leave: tells the engine (+1001), writes TAVO.INF when owner, frees, quits
 //   0x604 returns 1 when it owns its block
+//   0x606 returns the file number of the last directory entry posted to it
+//         (+1002 with the 183-byte block inside the message), 0 when none
 //   0x605 wParam message, lParam value: sends that message to the engine with
 //         wParam = lParam = value and returns the engine's answer (messages no
 //         program of the suite sends, sent here as an outside program would)
 #include <corvan/platform/bus.h>
 #include <corvan/platform/memory.h>
+#include <corvan/shared/dir_entry_block.h>
 #include <corvan/shared/messages.h>
 #include <corvan/shared/request_table.h>
 
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
   const std::string engineTitle = std::string("TAVO [") + argv[1] + "]";
   platform::BlockHandle handle = 0;
   bool owner = false;
+  std::int32_t lastEntry = 0;
 
   auto sendEngine = [&](std::uint32_t m, std::uint32_t w = 0, std::int32_t l = 0) -> std::int32_t {
     auto to = platform::findWindow("TAVO:MAIN", engineTitle);
@@ -76,6 +80,11 @@ int main(int argc, char** argv) {
         handle = 0;
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
         return 1;
+      case msg::kNewDirEntry:
+        if (auto e = shared::decodeDirEntryBlock(m.payload)) lastEntry = static_cast<std::int32_t>(e->fileNumber);
+        return 0;
+      case 0x606:
+        return lastEntry;
       case 0x604:
         return owner ? 1 : 0;
       case 0x605:

@@ -16,6 +16,7 @@
 #include <corvan/shared/messages.h>
 #include <corvan/shared/request_table.h>
 
+#include "broadcast/directory.h"
 #include "broadcast/platform_bus.h"
 #include "broadcast/program_messages.h"
 #include "broadcast/request_table.h"
@@ -152,6 +153,19 @@ TEST_F(TwoProgramTest, BrowserFirstAndEngineLeavingFirstWritesNoTavoInf) {
   browser(0x603);
   EXPECT_TRUE(waitFor([&] { return browserEnded(); }));
   EXPECT_TRUE(std::filesystem::exists(dir.sat() / "TAVO.INF"));  // the last one out
+}
+
+TEST_F(TwoProgramTest, NewDirectoryEntriesArePostedToTheBrowser) {
+  registerEngine();
+  open();
+  startBrowser();
+  browser(0x600);
+  EntrySpec e;
+  e.fileNumber = 0x4321;
+  processNewEntry(*engine, directoryHeader(e));
+  EXPECT_TRUE(waitFor([&] { return browser(0x606) == 0x4321; }));
+  browser(0x603);
+  EXPECT_TRUE(waitFor([&] { return browserEnded(); }));
 }
 
 TEST_F(TwoProgramTest, OutsideProgramsReachTheEngineOverTheBus) {
