@@ -34,7 +34,7 @@ QLineEdit* makeEdit(QWidget* parent, int id, int maxLength, EditKind kind) {
   }
   if (!pattern.isEmpty()) e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
   // Room for the allowed characters and a little more.
-  e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (maxLength + 3));
+  e->setFixedWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (maxLength + 2) + 12);
   return e;
 }
 

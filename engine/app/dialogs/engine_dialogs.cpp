@@ -10,6 +10,7 @@
 #include "app/dialogs/setup_dialogs.h"
 #include "core/command_ids.h"
 #include "requests/upload_status.h"
+#include "requests/upload_status.h"
 
 namespace corvan::engine::dialogs {
 

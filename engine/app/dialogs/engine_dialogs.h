@@ -24,7 +24,8 @@ namespace corvan::engine::dialogs {
 std::unique_ptr<QDialog> makeEngineDialog(Engine& engine, QWidget* owner, int dialogId, std::uint32_t number = 0,
                                           std::string_view text = {});
 
-// EngineHost::openDialog: makes the dialog and runs it modally over owner.
+// EngineHost::openDialog: makes the dialog and runs it modally over owner;
+// the Upload Status window (12) is opened by the uploader, modeless.
 void openEngineDialog(Engine& engine, QWidget* owner, int dialogId, std::uint32_t number = 0,
                       std::string_view text = {});
 

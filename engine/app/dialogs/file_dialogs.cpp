@@ -107,10 +107,10 @@ FileInformationDialog::FileInformationDialog(Engine& engine, int slot, QWidget* 
   columns->addWidget(download);
   auto* header = new QGroupBox(QStringLiteral("Header"), this);
   auto* headerForm = new QFormLayout(header);
-  addValueRow(headerForm, this, 120, QStringLiteral("To"));
-  addValueRow(headerForm, this, 121, QStringLiteral("From"));
-  addValueRow(headerForm, this, 122, QStringLiteral("Title"));
-  addValueRow(headerForm, this, 123, QStringLiteral("Filetype"));
+  for (auto [id, label] : {std::pair{120, "To"}, {121, "From"}, {122, "Title"}, {123, "Filetype"}}) {
+    QLabel* value = addValueRow(headerForm, this, id, QString::fromLatin1(label));
+    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 20);
+  }
   columns->addWidget(header, 1);
   top->addLayout(columns);
   auto* row = new QHBoxLayout;

@@ -23,6 +23,9 @@
 #include "app/engine_view.h"
 #include "app/main_window.h"
 #include "app/runtime.h"
+#include "broadcast/file_reception.h"
+#include "broadcast/request_table.h"
+#include "requests/upload_status.h"
 #include "core/command_ids.h"
 #include "core/events.h"
 
@@ -46,9 +49,11 @@ class WindowDialogsTest : public ::testing::Test {
     ASSERT_NE(source, nullptr);
     ::setenv("CORVAN_HELP_DIR", (std::filesystem::path(source) / "resources" / "help").c_str(), 1);
     std::ofstream(m_root / "CORVAN.INI") << "[General]\nSatellites=1\n[Satellite 1]\nName=SAT\n";
+    m_cwd = std::filesystem::current_path();
   }
   void TearDown() override {
     std::error_code ec;
+    std::filesystem::current_path(m_cwd, ec);
     std::filesystem::remove_all(m_root, ec);
   }
 
@@ -80,7 +85,7 @@ class WindowDialogsTest : public ::testing::Test {
     return w.findChild<platform::HelpWindow*>(QStringLiteral("helpWindow"));
   }
 
-  std::filesystem::path m_root;
+  std::filesystem::path m_root, m_cwd;
 };
 
 TEST_F(WindowDialogsTest, MenuAcceleratorAndMouseOpenTheDialogs) {
@@ -102,6 +107,22 @@ TEST_F(WindowDialogsTest, MenuAcceleratorAndMouseOpenTheDialogs) {
 
   const QString line = QStringLiteral("     3C1 G T:ALL        F:G0ABC      Hello");
   EXPECT_EQ(modalFrom([&] { emit w.view().fileLineDoubleClicked(0x3C1, line); }), "dialog8");
+
+  // A reception row opens File Information only while it holds a file.
+  std::filesystem::create_directories(m_root / "sat");
+  std::filesystem::current_path(m_root / "sat");
+  ASSERT_TRUE(obtainRequestTable(engine));
+  const auto slot = openSlot(engine, 0x3C2);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(modalFrom([&] { emit w.view().slotDoubleClicked(*slot); }), "dialog14");
+  EXPECT_EQ(modalFrom([&] { emit w.view().slotDoubleClicked((*slot + 1) % 10); }), "");
+  saveSlot(engine, *slot);
+
+  // The upload indicator's double click opens the uploader's own window.
+  ASSERT_NE(engine.requestState.upload.view, nullptr);
+  emit w.view().uploadIndicatorDoubleClicked();
+  EXPECT_TRUE(engine.requestState.upload.view->isOpen());
+  engine.requestState.upload.view->destroy();
 }
 
 TEST_F(WindowDialogsTest, HelpOpensThePageAtTheContext) {
