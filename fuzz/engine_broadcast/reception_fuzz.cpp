@@ -60,6 +60,12 @@ struct Station {
     reception.loadDirectory(*engine);
     reception.obtainRequestTable(*engine);
   }
+  ~Station() {
+    engine.reset();
+    std::error_code ec;
+    std::filesystem::current_path("/", ec);
+    std::filesystem::remove_all(root, ec);
+  }
   // Keeps the folder small across many runs.
   void restart() {
     reception.closeSession(*engine);
