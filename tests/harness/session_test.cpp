@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <corvan/satsim/samples.h>
+#include <corvan/shared/keps_store.h>
 
 #include "broadcast/reception.h"
 #include "config/services.h"
@@ -202,6 +204,51 @@ TEST(TwoSatellites, FramesFromTheSecondMoveTheStationOverToIt) {
   EXPECT_GT(air.engine->ax25.broadcastTotal, 0u);
   // Only one change: the second satellite's own frames are not foreign.
   EXPECT_EQ(air.portsOpened, 2);
+}
+
+// The satellite's own KEPSET bulletin, as the simulator formats it, updates
+// the station's keps store once in the pass.
+TEST(KepsFromTheAir, BulletinUpdatesTheStoredRecordOnce) {
+  engine::EngineServices services;
+  harness::AirConfig c;
+  c.services = &services;
+  c.commsKeys = "Test SMACK=0\n";
+  c.sim.elements.catalog = 25544;
+  c.sim.elements.epochUnix = harness::kAirStart - 86400;
+  c.sim.kepsMs = 20000;
+  harness::VirtualAir air(c, sampleStore("N0CALL", 0));
+  const fs::path store = air.satelliteDir().parent_path() / "CORVAN.KEP";
+  shared::KepsStore keps = shared::newKepsStore();
+  keps[2] = shared::newKepsRecord();
+  keps[2].setName("MY PACSIM");
+  keps[2].catalogNumber = 25544;
+  keps[2].epochYear = 25;
+  keps[2].epochDay = 1.0;
+  keps[2].stationA = 42.0;
+  ASSERT_TRUE(shared::writeKepsStoreFile(store, keps));
+
+  air.start();
+  air.run(70 * 1000);  // several bulletins
+  const auto after = shared::readKepsStoreFile(store);
+  ASSERT_TRUE(after);
+  const shared::KepsRecord& r = (*after)[2];
+  EXPECT_EQ(r.nameText(), "MY PACSIM");
+  EXPECT_EQ(r.epochYear, 25);
+  const std::time_t epoch = harness::kAirStart - 86400;
+  std::tm tm{};
+  gmtime_r(&epoch, &tm);
+  EXPECT_NEAR(r.epochDay, tm.tm_yday + 1 + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0, 1e-8);
+  EXPECT_EQ(r.elementSet, 101);
+  EXPECT_EQ(r.epochRev, 4321);
+  EXPECT_DOUBLE_EQ(r.inclination, 98.6012);
+  EXPECT_DOUBLE_EQ(r.raan, 123.4567);
+  EXPECT_NEAR(r.eccentricity, 0.0012345, 1e-12);
+  EXPECT_DOUBLE_EQ(r.meanMotion, 14.30112233);
+  EXPECT_DOUBLE_EQ(r.decayRate, 0.00000123);
+  EXPECT_DOUBLE_EQ(r.stationA, 42.0);
+  const auto updates = std::count_if(air.sink.lines.begin(), air.sink.lines.end(),
+                                     [](const auto& l) { return l.text == "Keps updated for this satellite."; });
+  EXPECT_EQ(updates, 1);
 }
 
 }  // namespace
