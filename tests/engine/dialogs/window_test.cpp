@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <corvan/platform/bus.h>
 #include <corvan/platform/help.h>
 #include <corvan/platform/ui.h>
 
@@ -148,6 +150,64 @@ TEST_F(WindowDialogsTest, HelpOpensThePageAtTheContext) {
   onCommand(w.runtime().engine(), command_id::kHelpIndex);
   EXPECT_EQ(help->browser()->source().fileName(), "corvan.html");
   EXPECT_TRUE(help->browser()->source().fragment().isEmpty());
+}
+
+
+TEST_F(WindowDialogsTest, FileInformationTakesTheRunningBrowsersTexts) {
+  MainWindow w;
+  w.start("");  // the engine's endpoint on the bus, no satellite
+  Engine& engine = w.runtime().engine();
+  engine.core.satelliteName = "SAT";
+  std::filesystem::create_directories(m_root / "sat");
+  std::filesystem::current_path(m_root / "sat");
+  ASSERT_TRUE(obtainRequestTable(engine));
+  const auto slot = openSlot(engine, 0x3D0);
+  ASSERT_TRUE(slot);
+
+  // A browser that answers as the directory browser does: posted back to the
+  // engine, a 16-bit id, a length and the text per control.
+  int asked = 0;
+  platform::BusEndpoint browser("Cabinet", "Cabinet [SAT]", [&](const platform::BusMessage& m) -> std::int32_t {
+    if (m.msg != platform::WM_USER + 1006 || static_cast<std::uint32_t>(m.lParam) != 0x3D0) return 0;
+    ++asked;
+    platform::BusMessage answer;
+    answer.msg = m.msg;
+    answer.wParam = m.wParam;
+    answer.lParam = m.lParam;
+    for (auto [id, text] : {std::pair<int, std::string>{120, "G0ABC"}, {121, "W1XYZ"}, {122, "Orbit notes"}}) {
+      answer.payload.insert(answer.payload.end(), {static_cast<std::uint8_t>(id), 0,
+                                                   static_cast<std::uint8_t>(text.size())});
+      answer.payload.insert(answer.payload.end(), text.begin(), text.end());
+    }
+    if (auto engineWindow = platform::findWindow("TAVO:MAIN")) platform::postMessage(*engineWindow, answer);
+    return 1;
+  });
+  ASSERT_TRUE(browser.isRegistered());
+
+  QString to, title;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m) return;
+    auto* toLabel = platform::findControl<QLabel>(m, 120);
+    if (toLabel && !toLabel->text().isEmpty()) {
+      to = toLabel->text();
+      title = platform::findControl<QLabel>(m, 122)->text();
+      qobject_cast<QDialog*>(m)->reject();
+    }
+  });
+  poll.start();
+  // Never hang: the window goes after three seconds whatever came.
+  QTimer::singleShot(3000, [] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+  });
+  emit w.view().slotDoubleClicked(*slot);
+  poll.stop();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(to, "G0ABC");
+  EXPECT_EQ(title, "Orbit notes");
+  saveSlot(engine, *slot);
 }
 
 }  // namespace
