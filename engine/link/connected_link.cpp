@@ -203,6 +203,7 @@ void stateMachine(Engine& engine, const ReceivedFrame& frame) {
   }
   const std::uint8_t f = pf ? c::kPf : 0;
 
+  l.receiving = true;
   switch (l.state) {
     case link_state::kDisconnected:
       sendControlFrame(engine, c::kDm | f, CommandResponse::Response);
@@ -246,6 +247,7 @@ void stateMachine(Engine& engine, const ReceivedFrame& frame) {
     default:
       break;
   }
+  l.receiving = false;
   SendPending(engine);
 }
 
@@ -416,7 +418,8 @@ void onLinkTimer(Engine& engine, int id) {
 
 void SendPending(Engine& engine) {
   LinkState& l = linkOf(engine);
-  if ((l.state == link_state::kConnected || l.state == link_state::kTimerRecovery) && !l.remoteBusy) {
+  if ((l.state == link_state::kConnected || l.state == link_state::kTimerRecovery) && !l.remoteBusy &&
+      !l.receiving) {
     while (l.outstanding < l.queue.size() && l.outstanding < l.maxFrame) {
       const auto& payload = l.queue[l.outstanding];
       const std::uint8_t control = static_cast<std::uint8_t>(((l.vs & 7) << 1) | ((l.vr & 7) << 5));

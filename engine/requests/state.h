@@ -51,6 +51,9 @@ struct LinkState {
   std::uint16_t retryCount = 0;
   std::uint16_t n2 = 7;  // 0 = never give up
   int state = link_state::kDisconnected;
+  // A received frame is being handled: I frames wait for the SendPending
+  // that ends it, so a REJ's rewind never follows frames sent mid-way.
+  bool receiving = false;
   LinkTimer t1{4000, 101, false};
   LinkTimer t2{500, 102, false};
   LinkTimer t3{10000, 103, false};

@@ -233,6 +233,20 @@ TEST_F(UploadTest, VerdictRefusalsRenameAndLog) {
   }
 }
 
+TEST_F(UploadTest, RejectDuringDataResendsFromItsNumberOnly) {
+  writeBytes(dir.sat() / "2A.PUL", pattern(5000));
+  login();
+  answer(4, cat({le32(0x2A), le32(0)}));
+  sent();
+  // Data went out as N(S) 1, 2, 3 (0 was the command). REJ N(R) 2: 1
+  // arrived, 2 and 3 did not; the room it makes is filled by the resend.
+  fromBbs(0x09 | (2 << 5));
+  std::vector<int> ns;
+  for (const auto& f : sent())
+    if (f.isI()) ns.push_back(f.ns());
+  EXPECT_EQ(ns, (std::vector<int>{2, 3, 4}));
+}
+
 TEST_F(UploadTest, BreakDuringDataEndsTheFile) {
   writeBytes(dir.sat() / "2A.PUL", pattern(5000));
   login();
