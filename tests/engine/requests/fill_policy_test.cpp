@@ -405,6 +405,16 @@ TEST_F(FillTest, AutoIdle) {
   EXPECT_FALSE(fill().directoryLock);
 }
 
+TEST_F(FillTest, AutoFillOffSendsNoRequestOfItsOwn) {
+  start("Auto Fill=0\nAuto Fill Type=3\n");
+  record(0x600, rs::kPriority, 1);
+  engine->broadcast.directory.holes.assign({{5, 10}, {20, kOpenEnd}});
+  OnAutoIdle(*engine);
+  OnNewDirectoryEntry(*engine, 0x601, 'M');
+  EXPECT_TRUE(requests().empty());
+  EXPECT_EQ(fill().target, 0u);
+}
+
 TEST_F(FillTest, ReceiptAcknowledgementOnlyWithAckReceipt) {
   for (bool on : {false, true}) {
     SCOPED_TRACE(on);
