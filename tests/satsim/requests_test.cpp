@@ -186,3 +186,41 @@ TEST(SatsimRequests, LongRequestLeavesTheQueueAfterItsSlice) {
   EXPECT_EQ(g.texts("PACSIM-11", "PBLIST").back(), "PB Empty.");
   EXPECT_EQ(g.sim->queueLength(), 0u);
 }
+
+TEST(SatsimRequests, CrowdOfOtherStationsFillsTheQueueRepeatably) {
+  auto pass = [](std::uint32_t seed) {
+    satsim::SimConfig config = quiet();
+    config.crowd = 6;
+    config.crowdPeriodMs = 1000;
+    config.seed = seed;
+    auto g = std::make_unique<Ground>(config);
+    g->run(120000);
+    return g;
+  };
+  const auto pa = pass(4);
+  const Ground& a = *pa;
+  std::size_t longest = 0;
+  for (const auto& t : a.texts("PACSIM-11", "PBLIST")) {
+    if (t == "PB Empty.") continue;
+    ASSERT_EQ(t.rfind("PB: SIMS", 0), 0u) << t;
+    longest = std::max<std::size_t>(longest, std::count(t.begin(), t.end(), ' '));
+  }
+  EXPECT_GE(longest, 2u) << "several stations wait at once";
+  int answered = 0;
+  for (const Heard* h : a.frames("PACSIM-11", nullptr)) {
+    const std::string to = shared::addressText(h->destination);
+    if (to.rfind("SIMS", 0) == 0) ++answered;
+  }
+  EXPECT_GE(answered, 20);
+  EXPECT_GT(a.sim->stats().fileFrames, 100u) << "their requests are broadcast";
+
+  const auto pb = pass(4), pc = pass(5);
+  const Ground &b = *pb, &c = *pc;
+  auto frames = [](const Ground& g) {
+    std::vector<Bytes> out;
+    for (const auto& h : g.heard) out.push_back(h.bytes);
+    return out;
+  };
+  EXPECT_EQ(frames(a), frames(b));
+  EXPECT_NE(frames(a), frames(c));
+}

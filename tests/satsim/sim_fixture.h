@@ -49,6 +49,10 @@ class Ground {
         [this](std::string_view line) { log.emplace_back(line); });
   }
 
+  // The simulator's callbacks point at this object: it stays where it is.
+  Ground(const Ground&) = delete;
+  Ground& operator=(const Ground&) = delete;
+
   // Moves virtual time on by ms.
   void run(std::uint64_t ms) { sim->advance(sim->nowMs() + ms); }
 

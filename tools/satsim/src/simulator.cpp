@@ -49,7 +49,8 @@ Simulator::Simulator(SimConfig config, FileStore store, Output output, Log log)
       m_output(std::move(output)),
       m_log(std::move(log)),
       m_decoder([this](std::span<const std::uint8_t> frame) { handleFrame(frame); }),
-      m_rng(m_config.seed) {
+      m_rng(m_config.seed),
+      m_crowdRng(m_config.seed ^ 0x5EEDu) {
   if (!m_log) m_log = [](std::string_view) {};
   if (m_config.unixStart == 0) m_config.unixStart = static_cast<std::uint32_t>(std::time(nullptr));
   if (m_config.elements.epochUnix == 0) m_config.elements.epochUnix = m_config.unixStart;
@@ -68,6 +69,7 @@ Simulator::Simulator(SimConfig config, FileStore store, Output output, Log log)
       [this](std::string_view line) { m_log(line); });
   // Status frames start at once, then keep their periods.
   m_nextPblist = m_nextBbstat = m_nextTlm = m_nextKeps = 0;
+  m_nextCrowd = m_config.crowd ? m_config.crowdPeriodMs : kNever;
 }
 
 Simulator::~Simulator() = default;
@@ -241,6 +243,39 @@ void Simulator::handleRequest(const Ax25Frame& frame) {
   m_queueChanged = true;
 }
 
+// One of the other stations asks for something: mostly a file (whole, or a
+// stretch of it), now and then the whole directory.
+void Simulator::crowdRequest() {
+  char call[8];
+  std::snprintf(call, sizeof call, "SIMS%02u", static_cast<unsigned>(1 + m_crowdRng() % std::min(m_config.crowd, 99u)));
+  Ax25Frame f;
+  f.destination = m_broadcast;
+  f.source = *shared::encodeAddress(call);
+  f.control = ctl::kUi;
+  std::vector<std::uint8_t>& info = f.info;
+  if (m_store.size() == 0 || m_crowdRng() % 10 < 3) {
+    f.pid = kPidDirectory;
+    info = {0x10, 244, 0};
+    putLe32(info, 0);
+    putLe32(info, 0xFFFFFFFFu);
+  } else {
+    const SatFile& file = m_store.files()[m_crowdRng() % m_store.size()];
+    f.pid = kPidFile;
+    const bool whole = m_crowdRng() % 2 == 0;
+    info = {static_cast<std::uint8_t>(whole ? 0x10 : 0x12)};
+    putLe32(info, file.number);
+    putLe16(info, 244);
+    if (!whole) {
+      const auto size = static_cast<std::uint32_t>(file.bytes.size());
+      const std::uint32_t offset = m_crowdRng() % size;
+      putLe16(info, static_cast<std::uint16_t>(offset & 0xFFFF));
+      info.push_back(static_cast<std::uint8_t>(offset >> 16));
+      putLe16(info, static_cast<std::uint16_t>(std::min<std::uint32_t>(size - offset, 1 + m_crowdRng() % 4000)));
+    }
+  }
+  handleRequest(f);
+}
+
 std::uint64_t Simulator::statusDue() const {
   if (m_queueChanged || m_fullNotice || m_statusPending) return 0;
   return std::min({m_nextPblist, m_nextBbstat, m_nextTlm, m_nextKeps});
@@ -256,7 +291,7 @@ std::uint64_t Simulator::nextDueMs() const {
   std::uint64_t tx = kNever;
   if (transmitReady()) tx = std::max(m_txFreeAt, m_now);
   else tx = std::max(m_txFreeAt, std::max(statusDue(), m_now));
-  return std::min(tx, m_link->nextDueMs());
+  return std::min({tx, m_link->nextDueMs(), m_nextCrowd});
 }
 
 void Simulator::advance(std::uint64_t target) {
@@ -264,10 +299,15 @@ void Simulator::advance(std::uint64_t target) {
     const std::uint64_t linkDue = m_link->nextDueMs();
     std::uint64_t txDue = transmitReady() ? std::max(m_txFreeAt, m_now)
                                           : std::max({m_txFreeAt, statusDue(), m_now});
-    const std::uint64_t t = std::min(linkDue, txDue);
+    const std::uint64_t t = std::min({linkDue, txDue, m_nextCrowd});
     if (t > target) break;
     m_now = std::max(m_now, t);
     if (linkDue <= m_now) m_link->advance(m_now);
+    if (m_nextCrowd <= m_now) {
+      crowdRequest();
+      // Between half and one and a half periods.
+      m_nextCrowd = m_now + m_config.crowdPeriodMs / 2 + m_crowdRng() % (m_config.crowdPeriodMs + 1);
+    }
     txDue = transmitReady() ? std::max(m_txFreeAt, m_now) : std::max({m_txFreeAt, statusDue(), m_now});
     if (txDue <= m_now) transmitOne();
   }
