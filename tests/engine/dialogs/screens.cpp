@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QScreen>
 #include <QTextBrowser>
 
 #include <cstdio>
@@ -110,6 +111,18 @@ int main(int argc, char** argv) {
     d->show();
     if (!save(*d, out / (std::string("dialog-") + name + ".png"))) ++failed;
     d->hide();
+  }
+  // The whole screen: the main window with Temporary Settings over it.
+  {
+    auto d = dialogs::makeEngineDialog(engine, &w, dialog_id::kTemporarySettings);
+    w.move(0, 0);
+    d->move(420, 160);
+    d->show();
+    settle(300);
+    const bool ok = QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString((out / "screen-window-and-dialog.png").string()), "PNG");
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", (out / "screen-window-and-dialog.png").c_str());
+    if (!ok) ++failed;
   }
   w.showHelp(210);
   if (auto* help = w.findChild<corvan::platform::HelpWindow*>(QStringLiteral("helpWindow"))) {
