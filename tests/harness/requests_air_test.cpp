@@ -67,13 +67,20 @@ struct Station {
 TEST(RequestsAir, StationAsksForTheDirectoryAndItsOwnFile) {
   // The satellite broadcasts nothing unasked: the directory and the file
   // addressed to the station come only because the engine requests them.
-  for (double loss : {0.0, 0.15}) {
-    SCOPED_TRACE(loss);
+  // Alone, with loss, and in a queue shared with eight other stations.
+  struct Case {
+    double loss;
+    std::uint32_t crowd;
+  };
+  for (const Case& k : {Case{0.0, 0}, Case{0.15, 0}, Case{0.0, 8}}) {
+    SCOPED_TRACE(::testing::Message() << "loss " << k.loss << ", crowd " << k.crowd);
     Station st;
     harness::AirConfig c = st.config();
     c.sim.idleDirectory = false;
     c.sim.idleFiles = false;
-    c.sim.lossRate = loss;
+    c.sim.lossRate = k.loss;
+    c.sim.crowd = k.crowd;
+    c.sim.crowdPeriodMs = 4000;
     c.sim.seed = 5;
     VirtualAir air(c, sampleStore("N0CALL"));
     st.wire(air);
