@@ -213,6 +213,7 @@ TEST_F(UploadTest, VerdictRefusalsRenameAndLog) {
       {14, "The file has a corrupt header.", "File received with bad header", "2A.ULX"},
       {15, "The file has a corrupt header.", "File received with bad header", "2A.ULX"},
       {16, "The file has a corrupt body.", "File received with corrupt body", "2A.ULX"},
+      {99, nullptr, nullptr, "2A.PUL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.code));
@@ -225,8 +226,12 @@ TEST_F(UploadTest, VerdictRefusalsRenameAndLog) {
     ASSERT_EQ(upload().ftl0, ftl0_state::kAwaitingVerdict);
     answer(7, {c.code});
     EXPECT_TRUE(sink.logged("File not accepted by server.", kRed));
-    EXPECT_TRUE(sink.logged(c.log, kRed));
-    EXPECT_NE(ulLog().find(c.reason), std::string::npos);
+    if (c.log) {
+      EXPECT_TRUE(sink.logged(c.log, kRed));
+      EXPECT_NE(ulLog().find(c.reason), std::string::npos);
+    } else {
+      EXPECT_EQ(ulLog(), "");
+    }
     EXPECT_TRUE(fs::exists(dir.sat() / c.after));
     fs::remove(dir.sat() / c.after);
     fs::remove(dir.sat() / "TAVO-UL.LOG");
