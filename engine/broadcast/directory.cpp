@@ -15,9 +15,11 @@
 
 #include "broadcast/fill_policy_link.h"
 #include "broadcast/hole_files.h"
+#include "broadcast/modern_reception.h"
 #include "broadcast/program_bus.h"
 #include "broadcast/request_table.h"
 #include "config/equations.h"
+#include "config/protocol_dialect.h"
 #include "core/engine.h"
 
 namespace corvan::engine {
@@ -173,11 +175,12 @@ void onDirectoryFrame(Engine& engine, std::span<const std::uint8_t> data, std::u
   std::copy(fragment.begin(), fragment.end(), d.assembly.begin() + d.assembled);
   d.assembled += static_cast<std::uint32_t>(L);
 
-  if (flags == 0) return;
-  d.assemblyFile = 0;
+  const bool modern = isModernProtocol(engine);
   const std::span<const std::uint8_t> header(d.assembly.data(), d.assembled);
+  if (flags == 0 && !(modern && modernHeaderComplete(header))) return;
+  d.assemblyFile = 0;
 
-  if (flags & 0x40) {
+  if ((flags & 0x40) || (modern && modernHeaderIsNewest(header, tNew))) {
     d.newestSeen = true;
     if (d.holes.size() == 1) markDirectoryUpToDate(engine);
   }

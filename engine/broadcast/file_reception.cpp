@@ -16,8 +16,10 @@
 
 #include "broadcast/fill_policy_link.h"
 #include "broadcast/hole_files.h"
+#include "broadcast/modern_reception.h"
 #include "broadcast/outside_programs.h"
 #include "broadcast/request_table.h"
+#include "config/protocol_dialect.h"
 #include "config/sound.h"
 #include "core/engine.h"
 
@@ -310,7 +312,8 @@ void onFileFrame(Engine& engine, std::span<const std::uint8_t> data, std::uint16
   const std::size_t L = length - 10u;
   if (data.size() < 9 + L) return;
 
-  const std::uint8_t flags = data[0];
+  const bool modern = isModernProtocol(engine);
+  const std::uint8_t flags = modern ? modernFileFlags(data[0]) : data[0];
   const std::uint32_t fileNumber = get32(data, 1);
   const std::uint8_t fileType = data[5];
   const std::uint32_t offset =
@@ -325,7 +328,8 @@ void onFileFrame(Engine& engine, std::span<const std::uint8_t> data, std::uint16
 
   auto slot = findSlot(engine, fileNumber);
   if (!slot) {
-    if (engine.settings.blockBbsFiles && (fileType == 1 || fileType == 2 || fileType == 18)) return;
+    // The modern servers' file-type byte means nothing: nothing to block by.
+    if (engine.settings.blockBbsFiles && !modern && (fileType == 1 || fileType == 2 || fileType == 18)) return;
     slot = openSlot(engine, fileNumber);
     if (!slot) return;
   }

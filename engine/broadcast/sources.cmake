@@ -6,6 +6,7 @@ target_sources(corvan_engine_proto PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_reception.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hole_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hole_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/modern_reception.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reception.cpp

@@ -131,6 +131,7 @@ bool readSatelliteSettings(const platform::Profile& ini, int satellite, EngineSe
   }
 
   s.autoQuitCb = overrideBool(ini, sat, "Auto Quit CB", false);
+  s.protocol = overrideInt(ini, sat, "Protocol", 0);
   s.aosDelay = overrideInt(ini, sat, "AOS Delay", 5);
   s.autoLoadCb = overrideBool(ini, sat, "Auto Load CB", false);
   s.dlMine = overrideBool(ini, sat, "DL Mine", false);

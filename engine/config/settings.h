@@ -58,6 +58,7 @@ struct EngineSettings {
   std::string gatewayCallsigns;  // "Gateway Callsigns", max 189, with " SATGAT" appended
   int defaultUplink = 1;         // "Default Uplink"
   bool autoQuitCb = false;       // "Auto Quit CB" ([TAVO], then [Satellite n])
+  int protocol = 0;              // "Protocol" ([TAVO], then [Satellite n]): 0 classic, 1 modern server
 
   // [Comms m]
   CommsSettings comms;
