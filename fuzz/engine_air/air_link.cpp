@@ -1,0 +1,77 @@
+#include "air_link.h"
+
+#include <algorithm>
+
+#include <corvan/satsim/samples.h>
+
+namespace corvan::robust {
+
+AirLink::AirLink(StationRig& rig, satsim::SimConfig config, satsim::FileStore store, Noise noise)
+    : m_rig(rig), m_noise(noise), m_rng(noise.seed) {
+  config.unixStart = rig.timers.unixTime();
+  m_sim = std::make_unique<satsim::Simulator>(
+      std::move(config), std::move(store), [this](std::span<const std::uint8_t> b) { fromSatellite(b); },
+      [](std::string_view) {});
+  const std::uint64_t origin = rig.timers.nowMs();
+  m_rig.transmit = [this, origin](std::span<const std::uint8_t> b) {
+    m_sim->receive(b, m_rig.timers.nowMs() - origin);
+  };
+  m_origin = origin;
+}
+
+AirLink::~AirLink() { m_rig.transmit = {}; }
+
+void AirLink::fromSatellite(std::span<const std::uint8_t> bytes) {
+  if (m_noise.frameRate > 0 && std::uniform_real_distribution<double>(0, 1)(m_rng) < m_noise.frameRate) {
+    // A frame of random length and content, sometimes with a random KISS
+    // type byte, sometimes raw bytes with no framing at all.
+    ++m_garbage;
+    const std::size_t n = std::uniform_int_distribution<std::size_t>(1, 320)(m_rng);
+    const bool framed = (m_rng() & 3) != 0;
+    if (framed) m_pending.push_back(0xC0);
+    for (std::size_t i = 0; i < n; ++i) {
+      auto b = static_cast<std::uint8_t>(m_rng());
+      if (framed && b == 0xC0) b = 0xDB;
+      m_pending.push_back(b);
+    }
+    if (framed) m_pending.push_back(0xC0);
+  }
+  m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
+}
+
+void AirLink::run(std::uint64_t ms) {
+  runUntil(ms, {});
+}
+
+bool AirLink::runUntil(std::uint64_t ms, const std::function<bool()>& done) {
+  const std::uint64_t end = m_rig.timers.nowMs() + ms;
+  while (m_rig.timers.nowMs() < end) {
+    if (done && done()) return true;
+    const std::uint64_t now = m_rig.timers.nowMs() - m_origin;
+    const std::uint64_t due = m_sim->nextDueMs();
+    // Steps of at most 20 ms keep the engine's timers near their periods.
+    std::uint64_t step = due > now ? std::min<std::uint64_t>(due - now, 20) : 1;
+    step = std::min(step, end - m_rig.timers.nowMs());
+    m_rig.advance(step);
+    m_sim->advance(m_rig.timers.nowMs() - m_origin);
+    if (!m_pending.empty()) {
+      std::vector<std::uint8_t> block;
+      block.swap(m_pending);
+      if (onDeliver) onDeliver(m_rig.timers.nowMs(), block);
+      m_rig.feed(block);
+    }
+  }
+  return done && done();
+}
+
+satsim::FileStore sampleStore(const std::string& station, std::uint32_t now) {
+  satsim::FileStore store;
+  std::uint32_t when = now - 3000;
+  for (const auto& f : satsim::sampleFiles(station, now - 7200, satsim::Elements{})) {
+    store.add(f.bytes, when, "");
+    when += 600;
+  }
+  return store;
+}
+
+}  // namespace corvan::robust
