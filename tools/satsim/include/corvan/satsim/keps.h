@@ -9,7 +9,7 @@ namespace corvan::satsim {
 
 struct Elements {
   std::string name = "PACSIM";
-  std::uint32_t catalog = 90210;   // 1..99999
+  std::uint32_t catalog = 59990;   // 1..99999; the station keps store keys 16 bits
   std::uint32_t elementSet = 101;  // 0..9999
   std::uint32_t epochUnix = 0;     // epoch, seconds since 1970
   double meanMotionDot = 0.00000123;
