@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 #include <system_error>
 
 #include "text_util.h"
@@ -71,11 +74,47 @@ fs::path runtimeDir() {
   return dir;
 }
 
+namespace {
+
+// Names with at most this many letters are found by trying each of their
+// case variants: on a folder of thousands of files (a station's satellite
+// folder) that is far cheaper than reading the folder, and the usual lookup
+// is a miss (is there a .HOL for this file?) that the kernel answers from
+// its cache of names. 2^8 tries at most; longer names read the folder.
+constexpr int kMaxTriedLetters = 8;
+
+std::optional<fs::path> tryCaseVariants(const fs::path& dir, std::string name) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (detail::isAsciiAlpha(name[i])) letters.push_back(i);
+  const fs::path folder = dir.empty() ? fs::path(".") : dir;
+  for (std::uint32_t mask = 0; mask < (1u << letters.size()); ++mask) {
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      char& c = name[letters[k]];
+      c = static_cast<char>((mask >> k) & 1 ? std::tolower(static_cast<unsigned char>(c))
+                                            : std::toupper(static_cast<unsigned char>(c)));
+    }
+    struct stat st {};
+    if (::lstat((folder / name).c_str(), &st) == 0) return dir / name;
+  }
+  return std::nullopt;
+}
+
+int letterCount(std::string_view name) {
+  int n = 0;
+  for (char c : name) n += detail::isAsciiAlpha(c) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
 std::optional<fs::path> findNoCase(const fs::path& dir, std::string_view name) {
   if (name.empty()) return std::nullopt;
   std::error_code ec;
   fs::path exact = dir / fs::path(std::string(name));
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+  if (name.find('/') == std::string_view::npos && letterCount(name) <= kMaxTriedLetters)
+    return tryCaseVariants(dir, std::string(name));
   for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
        it.increment(ec)) {
     std::string entry = it->path().filename().string();

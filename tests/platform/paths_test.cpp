@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "temp_home.h"
 
@@ -38,6 +39,42 @@ TEST_F(PathsTest, FindNoCasePrefersExactMatch) {
   EXPECT_FALSE(findNoCase(root(), "TAVO0001.PFH"));
   EXPECT_FALSE(findNoCase(root() / "missing", "x"));
   EXPECT_EQ(resolveNoCase(root(), "New.DL"), root() / "New.DL");
+}
+
+TEST_F(PathsTest, FindNoCaseFindsEveryCaseVariant) {
+  // Short names are found by trying their case variants, long ones by
+  // reading the folder: both must find the same files.
+  struct Case {
+    const char* onDisk;
+    const char* asked;
+  };
+  const Case cases[] = {
+      {"tavo0000.Pfh", "TAVO0000.PFH"},           // seven letters, mixed
+      {"1a2b.dl", "1A2B.DL"},                     // hex file number
+      {"12345678.KSS", "12345678.kss"},
+      {"0000", "0000"},                           // no letters at all
+      {"Satellite.Notes.txt", "SATELLITE.NOTES.TXT"},  // too many letters to try
+      {"abcdefgh", "ABCDEFGH"},                   // exactly the letters tried
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    fs::create_directories(root() / "v");
+    writeFile(root() / "v" / c.onDisk, "x");
+    EXPECT_EQ(findNoCase(root() / "v", c.asked), root() / "v" / c.onDisk);
+    fs::remove(root() / "v" / c.onDisk);
+    EXPECT_FALSE(findNoCase(root() / "v", c.asked));
+  }
+  // A name that is a link to nothing still names a file, in any case.
+  fs::create_symlink(root() / "nowhere", root() / "v" / "link.hol");
+  EXPECT_EQ(findNoCase(root() / "v", "LINK.HOL"), root() / "v" / "link.hol");
+  // A relative folder, as the engine asks in its satellite folder.
+  const fs::path old = fs::current_path();
+  fs::current_path(root() / "v");
+  writeFile("abc.act", "x");
+  EXPECT_EQ(findNoCase(".", "ABC.ACT"), fs::path(".") / "abc.act");
+  EXPECT_EQ(findNoCase("", "ABC.ACT"), fs::path("abc.act"));
+  EXPECT_FALSE(findNoCase(".", "V/ABC.ACT"));
+  fs::current_path(old);
 }
 
 TEST_F(PathsTest, RuntimeDirIsCreatedPrivate) {
