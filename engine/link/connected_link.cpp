@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "config/protocol_dialect.h"
 #include "core/engine.h"
 #include "core/hooks.h"
 #include "core/timer_ids.h"
 #include "link/kiss.h"
 #include "requests/fill_policy.h"
 #include "requests/ftl0_upload.h"
+#include "requests/modern_requests.h"
 #include "requests/upload_status.h"
 
 namespace corvan::engine {
@@ -191,7 +193,8 @@ void stateMachine(Engine& engine, const ReceivedFrame& frame) {
   const std::uint8_t control = rest[0];
   const std::uint8_t kind = kindOf(control);
   const bool pf = (control & c::kPf) != 0;
-  const CommandResponse marking = shared::classifyAddressField(frame.destination, frame.source);
+  CommandResponse marking = shared::classifyAddressField(frame.destination, frame.source);
+  if (isModernProtocol(engine)) marking = modernMarking(marking, kind, l.state);
   const bool poll = pf && marking == CommandResponse::Command;
   const bool final = pf && marking == CommandResponse::Response;
   const bool isI = (control & 0x01) == 0;

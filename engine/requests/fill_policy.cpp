@@ -8,6 +8,7 @@
 
 #include "broadcast/file_reception.h"
 #include "broadcast/request_table.h"
+#include "config/protocol_dialect.h"
 #include "core/engine.h"
 #include "core/hooks.h"
 #include "core/timer_ids.h"
@@ -320,7 +321,8 @@ void onQueueState(Engine& engine, std::string_view text) { engine.sink.status(St
 void OnBroadcastResponse(Engine& engine, const ReceivedFrame& frame) {
   const auto rest = frame.afterAddress();
   if (rest.size() < 2 || (rest[0] & static_cast<std::uint8_t>(~ax25_control::kPf)) != ax25_control::kUi) return;
-  const std::string text = responseText(frame);
+  std::string text = responseText(frame);
+  if (isModernProtocol(engine)) text = withoutTrailingNuls(text);
   if (!text.empty() && std::isprint(static_cast<unsigned char>(text[0]))) engine.sink.monitor(text);
   if (!shared::addressEqual(frame.destination, engine.requestState.link.source)) return;
   engine.log(kBlack, text);

@@ -6,9 +6,11 @@
 #include <ctime>
 
 #include "broadcast/outside_programs.h"
+#include "config/protocol_dialect.h"
 #include "core/engine.h"
 #include "core/timer_ids.h"
 #include "link/connected_link.h"
+#include "requests/modern_requests.h"
 #include "requests/upload_queue.h"
 #include "requests/upload_status.h"
 
@@ -125,6 +127,12 @@ void onGo(Engine& engine, std::span<const std::uint8_t> data) {
     if (upperCase(u.fileName).find("OUT") != std::string::npos) {
       const std::string pul = format("%lX.PUL", ul(number));
       if (renameQueued(u.fileName, pul)) u.fileName = pul;
+    }
+    // A modern server keeps the number the header carries: it must be the one just given.
+    if (isModernProtocol(engine) && !stampUploadFileNumber(u.fileName, number)) {
+      engine.log(kRed, format("Error opening upload file %s", upperCase(u.fileName).c_str()));
+      abandonFile(engine, "Error opening upload file");
+      return;
     }
   }
   u.file.reset(std::fopen(u.fileName.c_str(), "rb"));

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "config/protocol_dialect.h"
 #include "core/engine.h"
 #include "core/timer_ids.h"
 #include "link/connected_link.h"
 #include "requests/fill_policy.h"
 #include "requests/ftl0_upload.h"
+#include "requests/modern_requests.h"
 
 namespace corvan::engine {
 
@@ -19,11 +21,19 @@ std::string_view uiText(const ReceivedFrame& frame) {
   return {reinterpret_cast<const char*>(rest.data() + 2), rest.size() - 2};
 }
 
+// The modern servers end their texts with a NUL.
+std::string_view textOf(const Engine& e, const ReceivedFrame& frame) {
+  return isModernProtocol(e) ? withoutTrailingNuls(uiText(frame)) : uiText(frame);
+}
+
 }  // namespace
 
-void RequestModule::onQueueAnnouncement(Engine& e, const ReceivedFrame& f) { OnQueueAnnouncement(e, uiText(f)); }
-void RequestModule::onQueueState(Engine& e, const ReceivedFrame& f) { engine::onQueueState(e, uiText(f)); }
-void RequestModule::onBbsStatus(Engine& e, const ReceivedFrame& f) { OnBbsStatus(e, uiText(f)); }
+void RequestModule::onQueueAnnouncement(Engine& e, const ReceivedFrame& f) {
+  if (isModernProtocol(e)) modernQueueAnnouncement(e, uiText(f));
+  else OnQueueAnnouncement(e, uiText(f));
+}
+void RequestModule::onQueueState(Engine& e, const ReceivedFrame& f) { engine::onQueueState(e, textOf(e, f)); }
+void RequestModule::onBbsStatus(Engine& e, const ReceivedFrame& f) { OnBbsStatus(e, textOf(e, f)); }
 void RequestModule::onLinkFrame(Engine& e, const ReceivedFrame& f) { OnLinkFrame(e, f); }
 
 void RequestModule::onTimer(Engine& e, int id) {
