@@ -74,6 +74,9 @@ void appendToStore(Engine& engine, std::span<const std::uint8_t> header) {
   DirectoryState& d = engine.broadcast.directory;
   if (!d.store) return;
   if (std::fwrite(header.data(), 1, header.size(), d.store.get()) != header.size()) return;
+  // Each entry leaves in one write of its own: a crash may lose the last
+  // entry, never leave half of one for the next session to append behind.
+  std::fflush(d.store.get());
   d.storeSize += static_cast<std::uint32_t>(header.size());
   d.storeTotal += static_cast<std::uint32_t>(header.size());
   if (d.storeSize <= kStoreRollOver) return;

@@ -14,6 +14,7 @@
 #include <corvan/shared/atomic_file.h>
 #include <corvan/shared/pfh.h>
 
+#include "broadcast/checkpoint.h"
 #include "broadcast/fill_policy_link.h"
 #include "broadcast/hole_files.h"
 #include "broadcast/modern_reception.h"
@@ -135,6 +136,8 @@ void finishFile(Engine& engine, int i) {
   }
   fillPolicy(engine).onFileDownloaded(engine, fileNumber);
   freeSlot(engine, i);
+  // A finished file is on record at once, so a crash never asks for it again.
+  checkpointReception(engine);
   if (dl && size <= static_cast<std::uint32_t>(std::max(engine.settings.processThreshold, 0)))
     engine.host.startProgram(postieCommandLine(engine.core.satelliteName, *dl), StartShow::Minimized);
 }
@@ -272,6 +275,15 @@ std::optional<int> openSlot(Engine& engine, std::uint32_t fileNumber) {
   return chosen;
 }
 
+namespace {
+bool storeHoles(const ReceptionSlot& s) {
+  std::vector<Hole> holes = s.holes.holes();
+  limitHoleCount(holes, kMaxFileHoles);
+  const auto path = satelliteFile(downloadFileName(s.fileNumber, "HOL"));
+  return shared::writeFileAtomically(path, encodeFileHoles(s.sizeKnown, s.fileSize, holes));
+}
+}  // namespace
+
 void saveSlot(Engine& engine, int i) {
   ReceptionSlot& s = slotAt(engine, i);
   if (s.fileNumber != 0) {
@@ -279,16 +291,22 @@ void saveSlot(Engine& engine, int i) {
     if (s.act) ::fsync(s.act.get());
     s.act.reset();
     if (!s.holes.empty()) {
-      std::vector<Hole> holes = s.holes.holes();
-      limitHoleCount(holes, kMaxFileHoles);
-      const auto path = satelliteFile(downloadFileName(s.fileNumber, "HOL"));
-      if (shared::writeFileAtomically(path, encodeFileHoles(s.sizeKnown, s.fileSize, holes)))
+      if (storeHoles(s))
         engine.log(kBlack, format("Saving file %lX", ul(s.fileNumber)));
       else
         engine.log(kRed, format("Error saving file %lX", ul(s.fileNumber)));
     }
   }
   freeSlot(engine, i);
+}
+
+bool writeSlotHoles(Engine& engine, int i) {
+  const ReceptionSlot& s = slotAt(engine, i);
+  if (s.fileNumber == 0 || s.holes.empty()) return true;
+  if (s.act) ::fsync(s.act.get());
+  if (storeHoles(s)) return true;
+  engine.log(kRed, format("Error saving file %lX", ul(s.fileNumber)));
+  return false;
 }
 
 void saveAllSlots(Engine& engine) {

@@ -1,5 +1,6 @@
 #include "broadcast/reception.h"
 
+#include "broadcast/checkpoint.h"
 #include "broadcast/directory.h"
 #include "broadcast/file_reception.h"
 #include "broadcast/outside_programs.h"
@@ -11,17 +12,20 @@ namespace corvan::engine {
 void BroadcastReception::onFileBroadcast(Engine& engine, const ReceivedFrame&, std::span<const std::uint8_t> data,
                                          std::uint16_t length) {
   onFileFrame(engine, data, length);
+  checkpointIfDue(engine);
 }
 
 void BroadcastReception::onDirectoryBroadcast(Engine& engine, const ReceivedFrame&,
                                               std::span<const std::uint8_t> data, std::uint16_t length) {
   onDirectoryFrame(engine, data, length);
+  checkpointIfDue(engine);
 }
 
 void BroadcastReception::loadDirectory(Engine& engine) {
   resetSlots(engine);
   resetDownlinkOffset(engine);
   openDirectory(engine);
+  engine.broadcast.lastCheckpoint = engine.now();
 }
 
 bool BroadcastReception::obtainRequestTable(Engine& engine) { return engine::obtainRequestTable(engine); }

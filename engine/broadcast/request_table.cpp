@@ -72,6 +72,13 @@ void releaseRequestTable(Engine& engine) {
   t.owner = false;
 }
 
+bool saveRequestTable(Engine& engine) {
+  const RequestTableState& t = engine.broadcast.table;
+  if (!t.owner || t.handle == 0) return true;
+  auto lock = platform::globalLock(t.handle);
+  return lock && shared::writeTavoInf(tavoInf(), lock->bytes(), shared::ChangedFlag::Keep);
+}
+
 void takePrivateTableCopy(Engine& engine) {
   RequestTableState& t = engine.broadcast.table;
   if (t.owner) return;

@@ -30,6 +30,9 @@ bool obtainRequestTable(Engine& engine);
 // then, when we own the block, TAVO.INF is written and the block freed.
 void releaseRequestTable(Engine& engine);
 
+// TAVO.INF written from our own block while the session goes on (replaced
+// atomically). True when the block is the browser's (it keeps the table).
+bool saveRequestTable(Engine& engine);
 // WM_USER+1001 from the browser: when we use its block, take a private copy
 // and own it. Nothing changes when no block can be allocated; when the shared
 // block cannot be locked we are left without a table.

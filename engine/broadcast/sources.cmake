@@ -2,6 +2,7 @@
 # table and the messages between programs; the equations' file reader in
 # config/ goes with them.
 target_sources(corvan_engine_proto PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/checkpoint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_reception.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hole_files.cpp

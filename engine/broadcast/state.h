@@ -101,6 +101,7 @@ struct BroadcastState {
   RequestTableState table;
   EquationSet equations;
   HelmsmanState helmsman;
+  std::uint32_t lastCheckpoint = 0;  // when reception's state was last saved (0: not this session)
   // Wiring; nullptr: no other program is reachable / the policy does nothing.
   ProgramBus* bus = nullptr;
   FillPolicyLink* fillPolicy = nullptr;

@@ -1,6 +1,7 @@
 #include "air_link.h"
 
 #include <algorithm>
+#include <string>
 
 #include <corvan/satsim/samples.h>
 
@@ -64,12 +65,22 @@ bool AirLink::runUntil(std::uint64_t ms, const std::function<bool()>& done) {
   return done && done();
 }
 
-satsim::FileStore sampleStore(const std::string& station, std::uint32_t now) {
+satsim::FileStore sampleStore(const std::string& station, std::uint32_t now, std::size_t bigText) {
   satsim::FileStore store;
   std::uint32_t when = now - 3000;
   for (const auto& f : satsim::sampleFiles(station, now - 7200, satsim::Elements{})) {
     store.add(f.bytes, when, "");
     when += 600;
+  }
+  if (bigText > 0) {
+    std::string text;
+    std::uint32_t x = 12345;
+    while (text.size() < bigText) {
+      x = x * 1103515245u + 12345u;
+      text += static_cast<char>('a' + (x >> 16) % 26);
+      if (text.size() % 64 == 0) text += "\r\n";
+    }
+    store.add(satsim::sampleMessage("W1BIG", "ALL", "A long one", text, now - 4000), when, "");
   }
   return store;
 }

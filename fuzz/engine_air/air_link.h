@@ -48,7 +48,9 @@ class AirLink {
   std::uint64_t m_origin = 0;
 };
 
-// The sample files of the simulator for `station`, uploaded before `now`.
-satsim::FileStore sampleStore(const std::string& station, std::uint32_t now);
+// The sample files of the simulator for `station`, uploaded before `now`;
+// with bigText > 0 also a message of that many text bytes to all, which
+// takes minutes of air time.
+satsim::FileStore sampleStore(const std::string& station, std::uint32_t now, std::size_t bigText = 0);
 
 }  // namespace corvan::robust

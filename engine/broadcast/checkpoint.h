@@ -1,0 +1,23 @@
+// Reception's state saved during a pass, not only at its end: every open
+// download's hole list (after its data is on disk), the directory's holes
+// (after the store) and the request table when it is ours, each file
+// replaced atomically. A crash then costs at most the last minute of a
+// pass, and never a file that was finished.
+#pragma once
+
+#include <cstdint>
+
+namespace corvan::engine {
+
+struct Engine;
+
+inline constexpr std::uint32_t kCheckpointSeconds = 60;
+
+// Saves it all now. False when a file could not be written (each failure
+// is logged in red where its writer logs it).
+bool checkpointReception(Engine& engine);
+// checkpointReception when kCheckpointSeconds have passed since the session
+// began or the last checkpoint (the frame handlers call it).
+void checkpointIfDue(Engine& engine);
+
+}  // namespace corvan::engine
