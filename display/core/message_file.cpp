@@ -1,0 +1,130 @@
+#include "core/message_file.h"
+
+#include <corvan/platform/paths.h>
+
+#include "core/texts.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace corvan::display {
+
+fs::path messageFilePath(std::string_view argument) {
+  if (argument.empty()) return {};
+  return platform::fromStoredPath(argument);
+}
+
+LoadedMessage loadMessage(const fs::path& file) {
+  LoadedMessage m;
+  if (file.empty()) return m;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return m;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return m;
+  }
+  if (st.st_size > kMaxMessageBytes) {
+    ::close(fd);
+    m.status = LoadStatus::TooLarge;
+    return m;
+  }
+  m.bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < m.bytes.size()) {
+    const ssize_t n = ::read(fd, m.bytes.data() + got, m.bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got < m.bytes.size()) {
+    m.bytes.clear();
+    m.status = LoadStatus::ShortRead;
+    return m;
+  }
+  m.status = LoadStatus::Loaded;
+  return m;
+}
+
+namespace {
+
+// The code point of a valid UTF-8 sequence at i (advancing i), -1 when the
+// bytes there are not one.
+long nextUtf8(const std::vector<std::uint8_t>& b, std::size_t& i) {
+  const std::uint8_t c = b[i];
+  if (c < 0x80) return b[i++];
+  int extra;
+  std::uint32_t cp;
+  if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
+  else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
+  else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
+  else return -1;
+  if (i + static_cast<std::size_t>(extra) >= b.size()) return -1;
+  for (int k = 1; k <= extra; ++k) {
+    if ((b[i + k] & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (b[i + k] & 0x3F);
+  }
+  static const std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  i += static_cast<std::size_t>(extra) + 1;
+  return static_cast<long>(cp);
+}
+
+}  // namespace
+
+std::u32string decodeMessageText(const std::vector<std::uint8_t>& bytes) {
+  std::u32string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const long cp = nextUtf8(bytes, i);
+    if (cp < 0) {
+      text.assign(bytes.begin(), bytes.end());
+      return text;
+    }
+    text.push_back(static_cast<char32_t>(cp));
+  }
+  return text;
+}
+
+std::string cutAtStar(std::string_view chosen) { return std::string(chosen.substr(0, chosen.find('*'))); }
+
+SaveStatus saveMessage(const fs::path& message, const fs::path& output, bool header,
+                       std::string_view satellite, std::uint32_t fileNumber) {
+  std::FILE* in = std::fopen(message.c_str(), "rb");
+  if (!in) return SaveStatus::NoInput;
+  std::string body;
+  char block[200];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, in)) > 0) body.append(block, n);
+  std::fclose(in);
+
+  std::FILE* out = std::fopen(output.c_str(), "ab");
+  if (!out) return SaveStatus::NoOutput;
+  if (header) {
+    std::fprintf(out, "\n--------------------[%.*s:%lX]--------------------\n",
+                 static_cast<int>(satellite.size()), satellite.data(), static_cast<unsigned long>(fileNumber));
+  }
+  std::fwrite(body.data(), 1, body.size(), out);
+  std::fputc('\n', out);
+  std::fclose(out);
+  return SaveStatus::Saved;
+}
+
+DeleteStatus deleteMessage(const fs::path& file) {
+  if (file.empty()) return DeleteStatus::Missing;
+  for (const auto& part : file)
+    if (part == "..") return DeleteStatus::Refused;
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT ? DeleteStatus::Missing : DeleteStatus::Failed;
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return DeleteStatus::Refused;
+  if (::unlink(file.c_str()) != 0) return errno == ENOENT ? DeleteStatus::Missing : DeleteStatus::Failed;
+  return DeleteStatus::Deleted;
+}
+
+}  // namespace corvan::display

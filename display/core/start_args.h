@@ -1,0 +1,40 @@
+// The start arguments of the message display program: key~value pairs, one a
+// line, as the browser writes them ("F~%s\nS~%s\nN~%lu\nD~%s\nA~%s\nT~%s\nK~%s\n").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace corvan::display {
+
+// Longest value kept per key, in characters.
+inline constexpr std::size_t kMaxPath = 120;
+inline constexpr std::size_t kMaxSatellite = 12;
+inline constexpr std::size_t kMaxText = 200;
+
+struct StartArgs {
+  std::string path;         // F~ the message file
+  std::string satellite;    // S~
+  std::string destination;  // D~ shown as To
+  std::string source;       // A~ shown as From, addressee of a reply
+  std::string title;        // T~
+  std::string keywords;     // K~
+  std::uint32_t fileNumber = 0;  // N~ decimal
+};
+
+// The value of one key: from the character after the key to the next line
+// feed (or the end), cut to maxChars. The key counts only at the start of the
+// text or right after a line feed, so a value holding the same two characters
+// (a DOS short name "C:\PROGRA~1" holds "A~") is never taken for a key.
+// Empty when the key is missing.
+std::string argumentValue(std::string_view commandLine, std::string_view key, std::size_t maxChars);
+
+// The leading decimal digits of text (blanks and one '+' allowed first) as an
+// unsigned 32-bit number, saturated at 0xFFFFFFFF; 0 without digits.
+std::uint32_t decimalNumber(std::string_view text);
+
+// All keys of the command line; a missing key leaves its field empty (0).
+StartArgs parseStartArgs(std::string_view commandLine);
+
+}  // namespace corvan::display
