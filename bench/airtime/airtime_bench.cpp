@@ -1,0 +1,241 @@
+// How much air time the station needs to complete a directory of 50 entries
+// and 10 wanted files at 9600 bps, against the least possible: the air time
+// of the frames that carry each needed byte once. The satellite broadcasts
+// only what it is asked for, so every frame after the first is the fill
+// policy's doing. Frames are lost both ways at the given rates.
+//
+//   airtime_bench [LOSS...]        (default 0 0.1 0.3)
+//
+// Per run: the time to complete, the ratio to the least possible, and where
+// the air time went: needed bytes heard for the first time, frames that
+// carried only what the station held already, frames lost, status frames
+// (queue list, BBS status, telemetry, keps), and the silent channel.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <corvan/satsim/broadcast_frames.h>
+#include <corvan/shared/pfh_writer.h>
+
+#include "broadcast/reception.h"
+#include "config/equations.h"
+#include "requests/request_module.h"
+#include "virtual_air.h"
+
+namespace {
+
+using namespace corvan;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kEntries = 50;
+bool wanted(int i) { return i % 5 == 2; }  // 10 of 50
+
+Bytes makeFile(int i) {
+  using shared::PfhItem;
+  char name[16];
+  std::snprintf(name, sizeof name, "E%02d", i);
+  const std::string title = (wanted(i) ? "WANTED number " : "Other number ") + std::to_string(i);
+  std::vector<PfhItem> items{PfhItem::number(1, 0, 4),         PfhItem::paddedText(2, name, 8),
+                             PfhItem::paddedText(3, "TXT", 3), PfhItem::number(4, 0, 4),
+                             PfhItem::number(5, harness::kAirStart - 90000, 4),
+                             PfhItem::number(6, harness::kAirStart - 90000, 4),
+                             PfhItem::number(7, 0, 1),         PfhItem::number(8, 0, 1),
+                             PfhItem::number(9, 0, 2),         PfhItem::number(10, 0, 2),
+                             PfhItem::number(11, 0, 2),        PfhItem::text(16, "W1AW"),
+                             PfhItem::text(20, "ALL"),         PfhItem::text(34, title)};
+  Bytes body(1500 + 397 * i);  // 1.5 kB to 21 kB
+  for (std::size_t k = 0; k < body.size(); ++k) body[k] = static_cast<std::uint8_t>(k * 13 + i);
+  return *shared::writePfhFile(items, body);
+}
+
+std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+// The station's own ledger of what reached it, beside the engine's
+// reception (to which every frame is handed on unchanged).
+class Ledger final : public engine::ReceptionHooks {
+ public:
+  Ledger(engine::ReceptionHooks& inner, const satsim::Simulator*& sim) : m_inner(inner), m_sim(sim) {}
+  std::map<std::uint32_t, std::vector<bool>> wantedBytes;  // file number -> bytes held
+  std::uint64_t usefulMs = 0, repeatedFileMs = 0, repeatedDirMs = 0, unwantedFileMs = 0;
+  std::uint64_t repeatedFileBytes = 0;
+
+  void onFileBroadcast(engine::Engine& e, const engine::ReceivedFrame& f, std::span<const std::uint8_t> data,
+                       std::uint16_t length) override {
+    account(f, data);
+    m_inner.onFileBroadcast(e, f, data, length);
+  }
+  void onDirectoryBroadcast(engine::Engine& e, const engine::ReceivedFrame& f, std::span<const std::uint8_t> data,
+                            std::uint16_t length) override {
+    const std::uint64_t ms = m_sim->airtimeMs(f.bytes.size());
+    if (data.size() >= 17 && !m_dirSeen.insert({le32(data, 1), le32(data, 5)}).second)
+      repeatedDirMs += ms;
+    else
+      usefulMs += ms;
+    m_inner.onDirectoryBroadcast(e, f, data, length);
+  }
+  void loadDirectory(engine::Engine& e) override { m_inner.loadDirectory(e); }
+  bool obtainRequestTable(engine::Engine& e) override { return m_inner.obtainRequestTable(e); }
+  void closeSession(engine::Engine& e) override { m_inner.closeSession(e); }
+  bool slotHoldsFile(engine::Engine& e, int slot) override { return m_inner.slotHoldsFile(e, slot); }
+  bool directoryUpToDate(engine::Engine& e) override { return m_inner.directoryUpToDate(e); }
+
+ private:
+  void account(const engine::ReceivedFrame& f, std::span<const std::uint8_t> data) {
+    const std::uint64_t ms = m_sim->airtimeMs(f.bytes.size());
+    if (data.size() < 11) return;
+    const std::uint32_t number = le32(data, 1);
+    const std::uint32_t offset = data[6] | data[7] << 8 | data[8] << 16;
+    std::size_t at = 9, len = data.size() - 11;
+    if (data[0] & 0x01) {
+      at = 11;
+      len = data.size() >= 13 ? data.size() - 13 : 0;
+    }
+    auto it = wantedBytes.find(number);
+    if (it == wantedBytes.end()) {
+      unwantedFileMs += ms;
+      return;
+    }
+    std::size_t fresh = 0;
+    for (std::size_t k = 0; k < len && offset + k < it->second.size(); ++k)
+      if (!it->second[offset + k]) {
+        it->second[offset + k] = true;
+        ++fresh;
+      }
+    (void)at;
+    if (fresh == 0) {
+      repeatedFileMs += ms;
+      repeatedFileBytes += len;
+    } else {
+      usefulMs += ms;
+    }
+  }
+  engine::ReceptionHooks& m_inner;
+  const satsim::Simulator*& m_sim;
+  std::set<std::pair<std::uint32_t, std::uint32_t>> m_dirSeen;
+};
+
+// The least air time: each directory header in fragments of the satellite's
+// size and each wanted file in pieces of its size, every frame once.
+std::uint64_t leastMs(const satsim::Simulator& sim, const satsim::SimConfig& c) {
+  std::uint64_t ms = 0;
+  for (const auto& f : sim.store().files()) {
+    for (std::size_t off = 0; off < f.headerLength; off += c.dirFragment) {
+      const std::size_t len = std::min(c.dirFragment, f.headerLength - off);
+      ms += sim.airtimeMs(16 + 17 + len + 2);
+    }
+  }
+  for (std::size_t i = 0; i < sim.store().files().size(); ++i) {
+    if (!wanted(static_cast<int>(i))) continue;
+    const auto& f = sim.store().files()[i];
+    for (std::size_t off = 0; off < f.bytes.size(); off += c.filePiece)
+      ms += sim.airtimeMs(16 + 9 + std::min(c.filePiece, f.bytes.size() - off) + 2);
+  }
+  return ms;
+}
+
+struct SentTotals {
+  std::uint64_t lostMs = 0, statusMs = 0, busyMs = 0;
+};
+
+// From the simulator's frame log ("> FROM to TO ctl 0x03 PID 0xBB 211 bytes (lost)").
+SentTotals sentTotals(const harness::VirtualAir& air) {
+  SentTotals t;
+  for (const auto& line : air.simLog) {
+    if (line.rfind("> ", 0) != 0) continue;
+    const auto bytesAt = line.rfind(" bytes");
+    const auto numAt = line.rfind(' ', bytesAt - 1);
+    if (bytesAt == std::string::npos || numAt == std::string::npos) continue;
+    const std::size_t info = std::strtoul(line.c_str() + numAt + 1, nullptr, 10);
+    const bool pid = line.find(" PID 0x") != std::string::npos;
+    const std::uint64_t ms = air.sim->airtimeMs(info + (pid ? 16 : 15));
+    t.busyMs += ms;
+    if (line.find("(lost)") != std::string::npos)
+      t.lostMs += ms;
+    else if (line.find("PID 0xBB") == std::string::npos && line.find("PID 0xBD") == std::string::npos)
+      t.statusMs += ms;
+  }
+  return t;
+}
+
+int count(const harness::VirtualAir& air, const std::string& part) {
+  int n = 0;
+  for (const auto& l : air.simLog) n += l.find(part) != std::string::npos;
+  return n;
+}
+
+void runOnce(double loss) {
+  engine::BroadcastReception reception;
+  engine::RequestModule requests(7);
+  engine::EquationServiceHooks services;
+  const satsim::Simulator* simView = nullptr;
+  Ledger ledger(reception, simView);
+  harness::AirConfig c;
+  c.sim.lossRate = loss;
+  c.sim.seed = 3;
+  c.sim.idleDirectory = false;
+  c.sim.idleFiles = false;
+  c.sim.logFrames = true;
+  c.reception = &ledger;
+  c.requests = &requests;
+  c.services = &services;
+  c.commsKeys = "Test SMACK=0\n";
+  c.satelliteKeys = "Grab All=0\nAOS Delay=0\n";
+  satsim::FileStore store;
+  for (int i = 0; i < kEntries; ++i) store.add(makeFile(i), harness::kAirStart - 4000 + 60 * i, "");
+  harness::VirtualAir air(c, std::move(store));
+  simView = air.sim.get();
+  engine::wireReception(*air.engine, nullptr, &requests);
+  std::ofstream(air.satelliteDir() / "TAVO.EQN") << "Files we want\n[AUTO]\n{ TITLE = \"WANTED\" }\n";
+  std::vector<std::uint32_t> wantedNumbers;
+  for (int i = 0; i < kEntries; ++i)
+    if (wanted(i)) {
+      const auto& f = air.sim->store().files()[static_cast<std::size_t>(i)];
+      ledger.wantedBytes[f.number].assign(f.bytes.size(), false);
+      wantedNumbers.push_back(f.number);
+    }
+
+  air.start();
+  const std::uint64_t limit = 4 * 3600 * 1000;
+  bool done = false;
+  while (!done && air.timers.nowMs() < limit) {
+    air.run(500);
+    done = air.sink.pane(engine::StatusPane::Directory) == "DIR <Up to Date>";
+    for (std::uint32_t n : wantedNumbers) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%X.DL", n);
+      done = done && std::filesystem::exists(air.satelliteDir() / name);
+    }
+  }
+  const std::uint64_t total = air.timers.nowMs();
+  const std::uint64_t least = leastMs(*air.sim, c.sim);
+  const SentTotals sent = sentTotals(air);
+  const std::uint64_t idle = total > sent.busyMs ? total - sent.busyMs : 0;
+  const int requestsFile = count(air, "file request from"), requestsDir = count(air, "directory request from");
+  auto pct = [&](std::uint64_t ms) { return 100.0 * static_cast<double>(ms) / static_cast<double>(total); };
+  std::printf("loss %3.0f %%: %s in %7.1f s, least %6.1f s, ratio %5.2f | first-time %4.1f %%, repeated file %4.1f %% "
+              "(%llu bytes), repeated directory %4.1f %%, other files %4.1f %%, lost %4.1f %%, status %4.1f %%, "
+              "silent %4.1f %% | %d file and %d directory requests, %d refused, %.1f s silent per request\n",
+              loss * 100, done ? "complete" : "NOT complete", total / 1000.0, least / 1000.0,
+              static_cast<double>(total) / static_cast<double>(least), pct(ledger.usefulMs), pct(ledger.repeatedFileMs),
+              static_cast<unsigned long long>(ledger.repeatedFileBytes), pct(ledger.repeatedDirMs),
+              pct(ledger.unwantedFileMs), pct(sent.lostMs), pct(sent.statusMs), pct(idle),
+              requestsFile, requestsDir, count(air, ": NO -"),
+              idle / 1000.0 / std::max(1, requestsFile + requestsDir));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<double> losses;
+  for (int i = 1; i < argc; ++i) losses.push_back(std::atof(argv[i]));
+  if (losses.empty()) losses = {0.0, 0.1, 0.3};
+  for (double loss : losses) runOnce(loss);
+  return 0;
+}
