@@ -5,6 +5,8 @@
 
 #include <corvan/shared/pfh.h>
 
+#include <corvan/satsim/modern_dialect.h>
+
 #include "bytes.h"
 
 namespace corvan::satsim {
@@ -32,6 +34,7 @@ void Ftl0Server::start() {
   std::vector<std::uint8_t> data;
   putLe32(data, m_ctx.unixNow());
   data.push_back(0x00);  // flags
+  if (m_ctx.modern) data = modern::loginData(m_ctx.unixNow());
   m_send(ftl0::packet(ftl0::kLoginResp, data));
   m_ctx.log("FTL0: " + m_uploader + " logged in");
 }
@@ -162,7 +165,9 @@ void Ftl0Server::dataEnd() {
     return;
   }
   StoreError error = StoreError::None;
-  if (!m_ctx.store.addAs(m_current, p.data, m_ctx.unixNow(), m_uploader, &error)) {
+  // A modern server files the upload under the number its header carries.
+  const std::uint32_t number = m_ctx.modern ? fields->fileNumber.value_or(0) : m_current;
+  if (!m_ctx.store.addAs(number, p.data, m_ctx.unixNow(), m_uploader, &error)) {
     m_ctx.log(std::string("FTL0: stored file refused: ") + storeErrorText(error));
     nak(ftl0::kErrBadHeader, true);
     return;

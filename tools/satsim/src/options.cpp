@@ -24,7 +24,7 @@ const char* usageText() {
   return "usage: satsim [--pty | --tcp PORT] [--files DIR] [--make-samples DIR] [--station CALL]\n"
          "              [--bcast CALL] [--bbs CALL] [--loss RATE] [--seed N] [--crowd N] [--speed BPS]\n"
          "              [--time-factor F] [--duration SECONDS] [--no-idle-files] [--bbs-shut]\n"
-         "              [--verbose]\n"
+         "              [--modern [--clock-wrong]] [--verbose]\n"
          "       satsim --make-message FILE [--station CALL]   a message from CALL to ALL, for upload\n"
          "       satsim --record FILE --duration S [--files DIR ...]   S simulated seconds of\n"
          "              broadcast, as fast as it goes, the KISS bytes into FILE (a recorded pass)\n"
@@ -45,6 +45,8 @@ const char* usageText() {
          "  --duration S      stop after S real seconds (default: run until SIGINT/SIGTERM)\n"
          "  --no-idle-files   broadcast files only on request\n"
          "  --bbs-shut        the BBS refuses connections\n"
+         "  --modern          speak the dialect of today's PACSAT servers\n"
+         "  --clock-wrong     with --modern: refuse logins as a server whose clock is wrong\n"
          "  --verbose         log every frame\n";
 }
 
@@ -74,6 +76,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.sim.logFrames = true;
     } else if (a == "--no-idle-files") {
       o.sim.idleFiles = false;
+    } else if (a == "--modern") {
+      o.sim.modern = true;
+    } else if (a == "--clock-wrong") {
+      o.sim.clockWrong = true;
     } else if (a == "--bbs-shut") {
       o.sim.bbsOpen = false;
     } else {

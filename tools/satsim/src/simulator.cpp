@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <corvan/satsim/broadcast_frames.h>
+#include <corvan/satsim/modern_dialect.h>
 
 #include "bytes.h"
 
@@ -57,6 +58,10 @@ Simulator::Simulator(SimConfig config, FileStore store, Output output, Log log)
   if (m_config.bitRate == 0) m_config.bitRate = 9600;
   m_config.dirFragment = std::clamp<std::size_t>(m_config.dirFragment, 16, 244);
   m_config.filePiece = std::clamp<std::size_t>(m_config.filePiece, 16, 244);
+  if (m_config.modern) {
+    m_config.filePiece = modern::kPieceSize;
+    m_config.link.idleMs = modern::kLinkIdleMs;
+  }
   auto b = shared::encodeAddress(m_config.broadcastCall);
   auto s = shared::encodeAddress(m_config.bbsCall);
   m_valid = b && s;
@@ -64,6 +69,7 @@ Simulator::Simulator(SimConfig config, FileStore store, Output output, Log log)
   if (s) m_bbs = *s;
   m_ftl0 = std::make_unique<Ftl0Context>(Ftl0Context{m_store, m_partials, [this] { return unixTime(); },
                                                      [this](std::string_view line) { m_log(line); }});
+  m_ftl0->modern = m_config.modern;
   m_link = std::make_unique<LinkServer>(
       m_config.link, m_bbs, *m_ftl0, [this](std::vector<std::uint8_t> frame) { queueUrgent(std::move(frame)); },
       [this](std::string_view line) { m_log(line); });
@@ -117,7 +123,8 @@ void Simulator::handleFrame(std::span<const std::uint8_t> bytes) {
   }
   if (shared::addressEqual(frame->destination, m_bbs)) {
     if (frame->isU() && frame->uType() == ctl::kUi) return;
-    if (!m_config.bbsOpen && frame->isU() && frame->uType() == ctl::kSabm) {
+    const bool refused = !m_config.bbsOpen || (m_config.modern && m_config.clockWrong);
+    if (refused && frame->isU() && frame->uType() == ctl::kSabm) {
       Ax25Frame dm;
       dm.destination = frame->source;
       dm.source = m_bbs;
@@ -139,10 +146,20 @@ void Simulator::queueUi(const shared::Ax25Address& from, const shared::Ax25Addre
 
 void Simulator::answer(const shared::Ax25Address& station, std::string_view text) {
   m_log("answer to " + shared::addressText(station) + ": " + std::string(text));
+  if (m_config.modern) {
+    const std::string t = modern::answerText(text, shared::addressText(station));
+    queueUrgent(buildUiFrame(station, m_broadcast, kPidFile, textBytes(t)));
+    return;
+  }
   queueUi(m_broadcast, station, text);
 }
 
 std::string Simulator::queueText() const {
+  if (m_config.modern) {
+    std::vector<std::pair<std::string, bool>> queue;
+    for (const auto& job : m_queue) queue.emplace_back(job->call, job->directory);
+    return modern::queueText(queue);
+  }
   if (m_queue.empty()) return "PB Empty.";
   std::string text = "PB:";
   for (const auto& job : m_queue) {
@@ -169,6 +186,7 @@ void Simulator::handleRequest(const Ax25Frame& frame) {
   const std::string call = shared::addressText(frame.source);
   if (!m_config.broadcastOpen) {
     m_log("request from " + call + " while the broadcast is shut, ignored");
+    if (m_config.modern) answer(frame.source, "NO -1");
     return;
   }
   const ParsedRequest parsed =
@@ -231,6 +249,14 @@ void Simulator::handleRequest(const Ax25Frame& frame) {
 
   auto same = std::find_if(m_queue.begin(), m_queue.end(),
                            [&](const auto& j) { return shared::addressEqual(j->station, frame.source); });
+  if (m_config.modern && same != m_queue.end()) {
+    // Today's servers take one request per station; a hole list sent
+    // meanwhile gets no answer at all.
+    const auto* req = std::get_if<FileRequest>(&parsed);
+    m_log("request from " + call + " while queued, " + (req && !req->wholeFile ? "no answer" : "refused"));
+    if (!req || req->wholeFile) answer(frame.source, "NO -1");
+    return;
+  }
   if (same == m_queue.end() && m_queue.size() >= m_config.queueLimit) {
     m_fullNotice = true;
     answer(frame.source, "NO -1");
@@ -328,7 +354,8 @@ void Simulator::logFrame(const char* direction, std::span<const std::uint8_t> by
   m_log(buf);
 }
 
-void Simulator::emit(const std::vector<std::uint8_t>& frame) {
+void Simulator::emit(std::vector<std::uint8_t> frame) {
+  if (m_config.modern) modern::clearAddressMarks(frame);
   ++m_stats.framesSent;
   m_txFreeAt = std::max(m_txFreeAt, m_now) + airtimeMs(frame.size());
   const bool isLost = lost();
@@ -360,13 +387,16 @@ bool Simulator::nextStatusFrame(std::vector<std::uint8_t>& frame) {
   using namespace shared::fixed_address;
   if (m_fullNotice) {
     m_fullNotice = false;
-    frame = buildUiFrame(pbfull(), m_broadcast, kPidNoLayer3, textBytes("PB Full."));
+    const std::string text = m_config.modern ? modern::nulEnded("PB Full.") : "PB Full.";
+    frame = buildUiFrame(pbfull(), m_broadcast, kPidNoLayer3, textBytes(text));
     return true;
   }
   if (m_queueChanged || m_nextPblist <= m_now) {
     m_queueChanged = false;
     m_nextPblist = m_now + m_config.pblistMs;
     if (m_config.broadcastOpen) frame = buildUiFrame(pblist(), m_broadcast, kPidNoLayer3, textBytes(queueText()));
+    else if (m_config.modern)
+      frame = buildUiFrame(pbshut(), m_broadcast, kPidNoLayer3, textBytes(modern::nulEnded(modern::kClosedText)));
     else frame = buildUiFrame(pbshut(), m_broadcast, kPidNoLayer3, textBytes("PB Shut."));
     return true;
   }
@@ -375,6 +405,7 @@ bool Simulator::nextStatusFrame(std::vector<std::uint8_t>& frame) {
     m_statusPending = true;
     std::string text = m_config.bbsOpen ? "Open ABCD:" : "Shut: ABCD";
     for (const auto& call : m_link->connected()) text += " " + call;
+    if (m_config.modern) text = modern::bbstatText(m_config.bbsOpen && !m_config.clockWrong, m_link->connected());
     frame = buildUiFrame(bbstat(), m_bbs, kPidNoLayer3, textBytes(text));
     return true;
   }
@@ -382,7 +413,8 @@ bool Simulator::nextStatusFrame(std::vector<std::uint8_t>& frame) {
     m_statusPending = false;
     const std::string text = "B:" + std::to_string(m_stats.broadcastBytes) + " Q:" + std::to_string(m_queue.size()) +
                              " F:" + std::to_string(m_store.size());
-    frame = buildUiFrame(shared::fixed_address::status(), m_bbs, kPidNoLayer3, textBytes(text));
+    frame = buildUiFrame(shared::fixed_address::status(), m_bbs, kPidNoLayer3,
+                         textBytes(m_config.modern ? modern::nulEnded(text) : text));
     return true;
   }
   if (m_nextTlm <= m_now) {
@@ -420,7 +452,9 @@ bool Simulator::directoryFrame(std::size_t index, std::uint32_t& offset, std::si
   frag.tOld = tOld(index);
   frag.tNew = tNew(index);
   frag.data = header.subspan(offset, len);
-  if (offset + len >= header.size()) {
+  if (m_config.modern) {
+    frag.flags = modern::directoryFlags(offset, len, header.size());
+  } else if (offset + len >= header.size()) {
     frag.flags = kDirLastFragment;
     if (index + 1 == files.size()) frag.flags |= kDirNewest;
   }
@@ -446,7 +480,7 @@ bool Simulator::filePieceFrame(const SatFile& file, std::uint32_t offset, std::u
   piece.lastByte = offset + len == size;
   piece.lengthField = m_pieceCount++ % 3 == 2;  // both forms are on the air
   piece.data = std::span(file.bytes).subspan(offset, len);
-  const auto info = buildFileInfo(piece);
+  const auto info = m_config.modern ? modern::fileInfo(piece) : buildFileInfo(piece);
   frame = buildUiFrame(shared::fixed_address::qst1(), m_broadcast, kPidFile, info);
   m_stats.broadcastBytes += static_cast<std::uint32_t>(info.size());
   ++m_stats.fileFrames;
@@ -471,7 +505,14 @@ bool Simulator::jobFrame(Job& job, std::vector<std::uint8_t>& frame) {
   while (job.rangeIndex < job.ranges.size()) {
     const ByteRange& r = job.ranges[job.rangeIndex];
     std::uint32_t len = static_cast<std::uint32_t>(job.block);
-    const bool ok = filePieceFrame(file, job.position, r.end, len, frame);
+    std::uint32_t end = r.end;
+    if (m_config.modern) {
+      // Whole pieces only, even for a shorter hole.
+      job.position = modern::pieceStart(job.position);
+      end = modern::pieceEnd(job.position, static_cast<std::uint32_t>(file.bytes.size()));
+      len = modern::kPieceSize;
+    }
+    const bool ok = filePieceFrame(file, job.position, end, len, frame);
     if (ok) job.position += len;
     if (!ok || job.position >= r.end) {
       ++job.rangeIndex;

@@ -56,6 +56,7 @@ struct Ftl0Context {
   std::function<std::uint32_t()> unixNow;
   std::function<void(std::string_view)> log;
   std::uint32_t maxUpload = 2000000;  // bytes; larger uploads are refused for lack of room
+  bool modern = false;                // LOGIN_RESP of 8 bytes; the header's own file number kept
 };
 
 class Ftl0Server {

@@ -52,6 +52,8 @@ struct SimConfig {
   std::uint32_t tlmMs = 15000;         // telemetry period
   std::uint32_t kepsMs = 60000;        // KEPSET period
   bool logFrames = false;              // a log line for every frame sent and heard
+  bool modern = false;                 // the dialect of today's servers (modern_dialect.h)
+  bool clockWrong = false;             // with modern: logins refused, the clock is not set
   LinkConfig link;
   Elements elements;                   // epoch 0: the satellite clock at start
 };
@@ -127,7 +129,7 @@ class Simulator {
                       std::vector<std::uint8_t>& frame);
   bool jobFrame(Job& job, std::vector<std::uint8_t>& frame);
   bool lost();
-  void emit(const std::vector<std::uint8_t>& frame);
+  void emit(std::vector<std::uint8_t> frame);
   void logFrame(const char* direction, std::span<const std::uint8_t> frame, bool lost);
   std::uint32_t tOld(std::size_t index) const;
   std::uint32_t tNew(std::size_t index) const;
