@@ -6,6 +6,8 @@
 #include <corvan/kestrel/kestrel_test.h>
 #include <corvan/platform/paths.h>
 
+#include "setup_loader.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +17,7 @@ using namespace corvan::kestrel;
 struct Instance {
   ThreadTickSource ticks;  // first: outlives the driver
   Driver driver{corvan::platform::Profile(corvan::platform::configFile("kestrel.ini")), ticks};
+  Instance() { driver.setSetupRunner(&corvan::kestrel::dialogs::runSetupPlugin); }
 };
 
 Instance g_instance;
@@ -55,7 +58,10 @@ KESTREL_API void TrackerTick(uint32_t, uint32_t, uintptr_t dwUser, uintptr_t, ui
   g_instance.driver.trackerTick(static_cast<uint32_t>(dwUser));
 }
 
-KESTREL_API intptr_t ConfigDlgProc(void*, uint32_t, uintptr_t, intptr_t) { return DRVCNF_CANCEL; }
+// Runs the set-up dialog over hDlg (a QWidget* or null) as DRV_CONFIGURE does.
+KESTREL_API intptr_t ConfigDlgProc(void* hDlg, uint32_t, uintptr_t, intptr_t) {
+  return g_instance.driver.driverProc(0, 0, DRV_CONFIGURE, reinterpret_cast<intptr_t>(hDlg), 0);
+}
 
 KESTREL_API int WEP(int) { return 1; }
 
