@@ -95,8 +95,10 @@ KESTREL_API uint16_t RadioMessage(uint16_t wUnit, uint16_t wMsg, uintptr_t lPara
 KESTREL_API void TrackerTick(uint32_t uTimerId, uint32_t uMsg, uintptr_t dwUser, uintptr_t dw1,
                              uintptr_t dw2);
 
-/* The set-up dialog procedure. Until the set-up dialogs exist it handles
- * nothing and answers DRVCNF_CANCEL. */
+/* The set-up dialog: runs it modally over hDlg (a QWidget* of the calling
+ * Qt application, or NULL; the other parameters are not used) and answers
+ * as DRV_CONFIGURE does. Outside a Qt widget application, or off its
+ * thread, it shows nothing and answers DRVCNF_CANCEL. */
 KESTREL_API intptr_t ConfigDlgProc(void* hDlg, uint32_t uMsg, uintptr_t wParam, intptr_t lParam);
 
 /* Library exit procedure: answers 1, does nothing else. */
