@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <string>
 #include <thread>
 
 #include <sys/wait.h>
@@ -28,7 +29,7 @@ using namespace corvan;
 namespace {
 
 constexpr std::uint32_t kBase = 1750000000;
-constexpr std::size_t kBigText = 60'000;
+constexpr std::size_t kBigText = 200'000;
 constexpr int kPoints = 60;
 
 satsim::FileStore store() { return robust::sampleStore("N0CALL", kBase, kBigText); }
@@ -46,10 +47,14 @@ bool allDownloaded(const std::filesystem::path& sat, const satsim::FileStore& fi
   return true;
 }
 
+constexpr std::uint64_t kUntilKilled = 60 * 60'000;  // longer than any parent waits
+
 // The station of run `run` in a child process. virtualMs > 0: it kills
 // itself after that much of the pass; 0: it runs until every file is down
-// (at most 30 simulated minutes), ends the program and exits 0 when all are.
-[[noreturn]] void station(const std::filesystem::path& root, int run, std::uint64_t virtualMs) {
+// (at most three simulated hours), ends the program and exits 0 when all are.
+// After each checkpoint it writes what its lists held then to `report`:
+// "F <number> <bytes>" per open download, then "E".
+[[noreturn]] void station(const std::filesystem::path& root, int run, std::uint64_t virtualMs, int report) {
   robust::RigOptions o;
   o.root = root;
   o.keepLines = 100;
@@ -58,11 +63,38 @@ bool allDownloaded(const std::filesystem::path& sat, const satsim::FileStore& fi
   const satsim::FileStore files = store();
   robust::AirLink air(rig, simConfig(run), files);
   rig.start();
+  std::uint32_t seen = rig.engine->broadcast.lastCheckpoint;
+  // The frame handler checkpoints right after the frame it applied, and a
+  // step of the air carries at most one frame: the lists now are the saved ones.
+  auto snapshot = [&] {
+    const auto& e = *rig.engine;
+    if (e.broadcast.lastCheckpoint == seen) return;
+    seen = e.broadcast.lastCheckpoint;
+    std::string text;
+    for (const auto& slot : e.broadcast.files.downloads) {
+      if (slot.fileNumber == 0 || slot.holes.empty()) continue;
+      std::vector<engine::Hole> holes = slot.holes.holes();
+      engine::limitHoleCount(holes, engine::kMaxFileHoles);
+      text += "F " + std::to_string(slot.fileNumber) + " " +
+              std::to_string(engine::HoleList(holes).heldBytes(slot.fileSize)) + "\n";
+    }
+    text += "E\n";
+    if (::write(report, text.data(), text.size()) < 0) std::_Exit(3);
+  };
   if (virtualMs > 0) {
-    air.run(virtualMs);
-    ::kill(::getpid(), SIGKILL);
+    air.runUntil(virtualMs, [&] {
+      snapshot();
+      return false;
+    });
+    if (virtualMs != kUntilKilled) ::kill(::getpid(), SIGKILL);
+    rig.close();
+    std::_Exit(0);
   }
-  const bool done = air.runUntil(30 * 60'000, [&] { return allDownloaded(rig.satelliteDir(), files); });
+  const bool done = air.runUntil(3 * 60 * 60'000, [&] {
+    snapshot();
+    return allDownloaded(rig.satelliteDir(), files);
+  });
+  std::fprintf(stderr, "last station: %llu s of the pass\n", static_cast<unsigned long long>(rig.timers.nowMs() / 1000));
   rig.close();
   std::_Exit(done ? 0 : 1);
 }
@@ -144,16 +176,48 @@ FolderCheck checkFolder(const std::filesystem::path& sat, const satsim::FileStor
   return c;
 }
 
-int runChild(const std::filesystem::path& root, int run, std::uint64_t virtualMs, std::uint32_t killAfterUs) {
+struct ChildResult {
+  int status = 0;
+  int checkpoints = 0;
+  std::map<std::uint32_t, std::uint32_t> lastSaved;  // what the last checkpoint held
+};
+
+ChildResult runChild(const std::filesystem::path& root, int run, std::uint64_t virtualMs, std::uint32_t killAfterUs) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
   const pid_t pid = ::fork();
-  if (pid == 0) station(root, run, virtualMs);
+  if (pid == 0) {
+    ::close(fds[0]);
+    station(root, run, virtualMs, fds[1]);
+  }
+  ::close(fds[1]);
   if (killAfterUs > 0) {
     std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
     ::kill(pid, SIGKILL);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  ChildResult r;
+  ::waitpid(pid, &r.status, 0);
+  std::map<std::uint32_t, std::uint32_t> current;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;  // a report cut by the kill
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line == "E") {
+      r.lastSaved = current;
+      current.clear();
+      ++r.checkpoints;
+    } else if (line.size() > 2) {
+      std::uint32_t number = 0, bytes = 0;
+      if (std::sscanf(line.c_str(), "F %u %u", &number, &bytes) == 2) current[number] = bytes;
+    }
+  }
+  return r;
 }
 
 }  // namespace
@@ -165,47 +229,47 @@ TEST(RobustCrash, KilledAtSixtyPointsOfAPassTheStationLosesNothingAndCompletesIt
   std::mt19937 rng(20260101);
   std::map<std::uint32_t, std::uint32_t> held;
   int killed = 0, parentKills = 0, leftovers = 0;
-  std::uint64_t lastProgress = 0;
+  int checkpoints = 0;
 
   for (int run = 0; run < kPoints; ++run) {
     SCOPED_TRACE("kill point " + std::to_string(run));
     const bool byParent = run % 2 == 0;
-    const std::uint64_t virtualMs = byParent ? 20 * 60'000 : std::uniform_int_distribution<std::uint64_t>(200, 90'000)(rng);
+    const std::uint64_t virtualMs = byParent ? kUntilKilled : std::uniform_int_distribution<std::uint64_t>(200, 150'000)(rng);
     const std::uint32_t wallUs = byParent ? std::uniform_int_distribution<std::uint32_t>(500, 60'000)(rng) : 0;
-    const int status = runChild(scratch.root(), run, byParent ? 0 : virtualMs, wallUs);
+    const ChildResult child = runChild(scratch.root(), run, virtualMs, wallUs);
+    const int status = child.status;
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
       ++killed;
       parentKills += byParent;
     }
+    checkpoints += child.checkpoints;
     const FolderCheck c = checkFolder(sat, files);
     for (const auto& f : c.faults) ADD_FAILURE() << f;
     leftovers = c.leftovers;
-    // What a saved list held is never given up: the next station starts from it.
-    for (const auto& [number, bytes] : held) {
-      if (std::filesystem::exists(robust::downloadPath(sat, number))) continue;
+    // What a saved list held is never given up: the next station starts from
+    // it, and what the killed one held at its last checkpoint is on disk.
+    auto keeps = [&](std::uint32_t number, std::uint32_t bytes, const char* what) {
+      if (std::filesystem::exists(robust::downloadPath(sat, number))) return;
       const auto now = c.held.find(number);
       EXPECT_TRUE(now != c.held.end() && now->second >= bytes)
-          << "file " << robust::hex(number) << " held " << bytes << " bytes, now "
+          << "file " << robust::hex(number) << " held " << bytes << " bytes " << what << ", now "
           << (now == c.held.end() ? 0 : now->second);
-    }
-    // A station that ran past a checkpoint left more than it found.
-    std::uint64_t progress = static_cast<std::uint64_t>(c.downloads) << 32;
-    for (const auto& [number, bytes] : c.held) progress += bytes;
-    if (!byParent && virtualMs >= 70'000 && c.downloads < static_cast<int>(files.size()))
-      EXPECT_GT(progress, lastProgress) << "after " << virtualMs << " ms of the pass";
-    lastProgress = progress;
+    };
+    for (const auto& [number, bytes] : held) keeps(number, bytes, "before the run");
+    for (const auto& [number, bytes] : child.lastSaved) keeps(number, bytes, "at the last checkpoint");
     held = c.held;
     if (::testing::Test::HasFailure()) return;
   }
   EXPECT_GE(killed, 50);
+  EXPECT_GE(checkpoints, 10) << "stations ran past their minute";
   EXPECT_GT(parentKills, 20);
 
-  const int status = runChild(scratch.root(), kPoints, 0, 0);
+  const int status = runChild(scratch.root(), kPoints, 0, 0).status;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the last station completes the pass";
   const FolderCheck c = checkFolder(sat, files);
   for (const auto& f : c.faults) ADD_FAILURE() << f;
   EXPECT_EQ(c.downloads, static_cast<int>(files.size()));
   EXPECT_TRUE(c.held.empty()) << "no list is left once every file is down";
-  std::printf("kill points %d (killed %d, by the parent %d), temporary files left %d\n", kPoints, killed,
-              parentKills, leftovers);
+  std::printf("kill points %d (killed %d, by the parent %d), checkpoints %d, temporary files left %d\n", kPoints,
+              killed, parentKills, checkpoints, leftovers);
 }
