@@ -1,5 +1,11 @@
 #include "broadcast/checkpoint.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "broadcast/directory.h"
 #include "broadcast/file_reception.h"
 #include "broadcast/request_table.h"
@@ -21,6 +27,29 @@ bool checkpointReception(Engine& engine) {
     ok = false;
   }
   return ok;
+}
+
+namespace {
+// ".NAME.XXXXXX" where NAME is "TAVO.DHL" or a hex number with ".HOL".
+bool isOwnTemporary(const std::string& file) {
+  if (file.size() < 1 + 5 + 7 || file[0] != '.' || file[file.size() - 7] != '.') return false;
+  std::string name = file.substr(1, file.size() - 8);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (name == "TAVO.DHL") return true;
+  if (name.size() < 5 || name.compare(name.size() - 4, 4, ".HOL") != 0) return false;
+  const std::string number = name.substr(0, name.size() - 4);
+  return number.size() <= 8 && std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
+}  // namespace
+
+int removeStaleTemporaries() {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+    if (!entry.is_regular_file(ec) || !isOwnTemporary(entry.path().filename().string())) continue;
+    if (std::filesystem::remove(entry.path(), ec)) ++removed;
+  }
+  return removed;
 }
 
 void checkpointIfDue(Engine& engine) {

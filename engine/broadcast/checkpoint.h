@@ -20,4 +20,11 @@ bool checkpointReception(Engine& engine);
 // began or the last checkpoint (the frame handlers call it).
 void checkpointIfDue(Engine& engine);
 
+// Removes what a crash left of a replacement cut short in the current
+// (satellite) folder: the hidden temporaries ".TAVO.DHL.XXXXXX" and
+// ".<number>.HOL.XXXXXX" of the engine's own lists. Temporaries of TAVO.INF
+// stay: the browser writes that file too and may be doing so now.
+// Returns how many were removed.
+int removeStaleTemporaries();
+
 }  // namespace corvan::engine

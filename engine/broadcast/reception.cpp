@@ -24,6 +24,7 @@ void BroadcastReception::onDirectoryBroadcast(Engine& engine, const ReceivedFram
 void BroadcastReception::loadDirectory(Engine& engine) {
   resetSlots(engine);
   resetDownlinkOffset(engine);
+  removeStaleTemporaries();
   openDirectory(engine);
   engine.broadcast.lastCheckpoint = engine.now();
 }

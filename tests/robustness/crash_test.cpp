@@ -114,7 +114,8 @@ FolderCheck checkFolder(const std::filesystem::path& sat, const satsim::FileStor
     const std::string name = e.path().filename().string();
     const std::string ext = e.path().extension().string();
     if (name[0] == '.') {
-      ++c.leftovers;
+      // The browser's file may be left by a replacement cut short; the engine cleans its own.
+      if (name.rfind(".TAVO.INF.", 0) != 0) ++c.leftovers;
       continue;
     }
     const auto number = browser::hexFileNumber(e.path().stem().string());
@@ -270,6 +271,7 @@ TEST(RobustCrash, KilledAtSixtyPointsOfAPassTheStationLosesNothingAndCompletesIt
   for (const auto& f : c.faults) ADD_FAILURE() << f;
   EXPECT_EQ(c.downloads, static_cast<int>(files.size()));
   EXPECT_TRUE(c.held.empty()) << "no list is left once every file is down";
-  std::printf("kill points %d (killed %d, by the parent %d), checkpoints %d, temporary files left %d\n", kPoints,
+  EXPECT_EQ(c.leftovers, 0) << "the last session removed what earlier crashes left";
+  std::printf("kill points %d (killed %d, by the parent %d), checkpoints %d, engine temporaries left before the last session %d\n", kPoints,
               killed, parentKills, checkpoints, leftovers);
 }
