@@ -26,7 +26,6 @@ SetupDialog::SetupDialog(SetupTarget& target, QWidget* parent)
   auto* grid = new QGridLayout;
 
   m_base = new QLineEdit(QString::asprintf("%03X", m_config.base));
-  m_base->setMaxLength(4);
   setControlId(m_base, 1001);
   m_azimSkew = new QLineEdit(QString::number(m_config.azimSkew));
   setControlId(m_azimSkew, 1002);
