@@ -111,7 +111,11 @@ QPixmap picture(int kind, const QString& label, Look look) {
   const bool grey = look == Look::Disabled;
   drawGlyph(p, kind, 4 + shift, 6 + shift, grey);
   QFont f(QStringLiteral("Sans Serif"));
-  f.setPixelSize(11);
+  // The largest size up to 11 pixels at which the label fits beside the glyph.
+  for (int size = 11; size >= 7; --size) {
+    f.setPixelSize(size);
+    if (QFontMetrics(f).horizontalAdvance(label) <= 32) break;
+  }
   p.setFont(f);
   if (grey) {
     // Etched text, as disabled buttons show it.
