@@ -68,6 +68,14 @@ std::uint32_t pieceEnd(std::uint32_t start, std::uint32_t size) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(start) + kPieceSize, size));
 }
 
+std::uint32_t spanStart(const std::vector<SatFile>& files, std::size_t index) {
+  return index == 0 ? 0 : files[index].uploadTime;
+}
+
+std::uint32_t spanEnd(const std::vector<SatFile>& files, std::size_t index) {
+  return index + 1 < files.size() ? files[index + 1].uploadTime - 1 : files[index].uploadTime;
+}
+
 std::vector<std::uint8_t> loginData(std::uint32_t unixTime) {
   std::vector<std::uint8_t> data;
   putLe32(data, unixTime);

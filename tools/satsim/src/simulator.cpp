@@ -171,6 +171,7 @@ std::string Simulator::queueText() const {
 }
 
 std::uint32_t Simulator::tOld(std::size_t index) const {
+  if (m_config.modern) return modern::spanStart(m_store.files(), index);
   return index == 0 ? 0 : m_store.files()[index - 1].uploadTime + 1;
 }
 
@@ -179,7 +180,10 @@ std::uint32_t Simulator::tOld(std::size_t index) const {
 // upload without overlap. What lies beyond the newest stays open: a station
 // that has heard every entry keeps one hole, from the newest upload on, and
 // the newest entry's span never grows, so hearing it again adds nothing.
-std::uint32_t Simulator::tNew(std::size_t index) const { return m_store.files()[index].uploadTime; }
+std::uint32_t Simulator::tNew(std::size_t index) const {
+  if (m_config.modern) return modern::spanEnd(m_store.files(), index);
+  return m_store.files()[index].uploadTime;
+}
 
 void Simulator::handleRequest(const Ax25Frame& frame) {
   ++m_stats.requests;

@@ -4,7 +4,8 @@
 //   piece with the last byte, the file-type byte 0; pieces of 191 bytes on
 //   191-byte boundaries, so a hole is always filled with whole pieces;
 // - directory frames: no newest-file flag; 0x20 only on a header that fits
-//   one frame, no flag at all on the fragments of a longer one;
+//   one frame, no flag at all on the fragments of a longer one; each entry
+//   closes the upload times from its own to just before the next file's;
 // - texts end with a NUL: the queue list "PB Empty" (the NUL in place of its
 //   period), "PB CALL1 CALL2/D", PBSHUT "PB Closed.", BBSTAT "Open: A",
 //   "Open: A CALL", "Full: A";
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include <corvan/satsim/broadcast_frames.h>
+#include <corvan/satsim/file_store.h>
 
 namespace corvan::satsim::modern {
 
@@ -57,6 +59,12 @@ std::vector<std::uint8_t> fileInfo(const FilePiece& piece);
 // starts there in a file of `size` bytes.
 std::uint32_t pieceStart(std::uint32_t offset);
 std::uint32_t pieceEnd(std::uint32_t start, std::uint32_t size);
+
+// The span of upload times a directory entry closes: from its own upload
+// time (0 for the oldest) up to just before the next file's, so only the
+// newest entry has t_new equal to its own upload time.
+std::uint32_t spanStart(const std::vector<SatFile>& files, std::size_t index);
+std::uint32_t spanEnd(const std::vector<SatFile>& files, std::size_t index);
 
 // LOGIN_RESP data: the time, the flags, three bytes of padding.
 std::vector<std::uint8_t> loginData(std::uint32_t unixTime);
