@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 
 #include "app/bus_link.h"
 #include "app/main_window.h"
+#include "core/commands.h"
 
 namespace corvan::browser {
 
@@ -39,7 +41,8 @@ int runCabinet(int argc, char** argv) {
   MainWindow window(platform::corvanIni(), MainWindow::Options{});
   const bool named = window.start(commandLine);
   window.showAsPlaced();
-  (void)named;  // the satellite selection dialog takes over when no satellite was named
+  // Without a satellite named, the operator chooses one once the window is up.
+  if (!named) QTimer::singleShot(0, &window, [&window] { window.runCommand(cmd::kSatellite); });
 
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);

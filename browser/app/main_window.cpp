@@ -28,8 +28,12 @@
 #include <corvan/shared/messages.h>
 #include <corvan/shared/request_table.h>
 
+#include "app/dialogs.h"
+#include "app/directory_printer.h"
 #include "button_pictures.h"
 #include "core/commands.h"
+#include "core/dialog_texts.h"
+#include "core/message_actions.h"
 
 namespace corvan::browser {
 
@@ -500,8 +504,167 @@ void MainWindow::runCommand(int id) {
     case cmd::kUsingHelp: platform::showHelp(0, this); break;
     case cmd::kHelpContext: platform::showHelp(kCabinetHelpContext, this); break;
     case cmd::kAbout: showAbout(); break;
-    default: break;  // the message commands and dialogs are not part of the window itself
+    case cmd::kView: viewMessage(); break;
+    case cmd::kReply: replyToMessage(); break;
+    case cmd::kSend: newMessage(); break;
+    case cmd::kDelete: deleteMessage(); break;
+    case cmd::kInformation:
+      if (const DirectoryEntry* e = selectedEntry()) showInformation(*e);
+      break;
+    case cmd::kStatistics: showStatistics(); break;
+    case cmd::kCustomSearch: fileSearch(); break;
+    case cmd::kFindByNumber: findFile(); break;
+    case cmd::kGeneralSetup: generalSetup(); break;
+    case cmd::kSatellite: selectSatellite(); break;
+    case cmd::kPrint: printDirectoryList(); break;
+    default: break;
   }
+}
+
+int MainWindow::runDialog(QDialog& dialog) {
+  if (dialogShown) {
+    dialogShown(dialog);
+    return dialog.result();
+  }
+  return dialog.exec();
+}
+
+void MainWindow::viewMessage() {
+  const DirectoryEntry* e = selectedEntry();
+  if (!e) return;
+  const ViewStart v = viewStart(*e, m_browser->folders(), m_browser->config(), m_browser->satellite().name,
+                                platform::winIni());
+  // The launcher knows no maximised start; the programs open shown.
+  switch (v.kind) {
+    case ViewStart::Kind::Nothing: return;
+    case ViewStart::Kind::Display: platform::winExec(v.commandLine, platform::ShowState::Show); return;
+    case ViewStart::Kind::Associated: {
+      const auto& a = v.associated;
+      if (a.args.size() == 1) {
+        // Through the launcher's own lookup ([Programs] included); the text
+        // after the program is one argument, blanks and all.
+        platform::winExec(a.program + " " + a.args.front(), platform::ShowState::Show);
+      } else if (const auto exe = platform::findProgram(a.program)) {
+        platform::startProgram(*exe, a.args, platform::ShowState::Show);
+      }
+      return;
+    }
+  }
+}
+
+void MainWindow::replyToMessage() {
+  const DirectoryEntry* e = selectedEntry();
+  if (!e) return;
+  platform::winExec(replyStart(*e, m_browser->folders(), m_browser->config(), m_browser->satellite().name),
+                    platform::ShowState::Normal);
+}
+
+void MainWindow::newMessage() {
+  if (!selectedEntry()) return;
+  platform::winExec(newMessageCommand(m_browser->satellite().name), platform::ShowState::Normal);
+}
+
+void MainWindow::deleteMessage() {
+  const DirectoryEntry* e = selectedEntry();
+  if (!e) return;
+  const int answer = platform::messageBox(
+      "Delete Files", "Are you sure you want to delete the files asscoiated with this message ?????",
+      platform::MB_OKCANCEL, platform::MB_ICONQUESTION, this);
+  if (answer != platform::IDOK) return;
+  m_browser->deleteFiles(e->fileNumber);
+  setStatusButtons();
+  const int old = m_cursor.selected;
+  applyMove(m_cursor.down(), old);
+  m_area->update();
+}
+
+void MainWindow::showInformation(const DirectoryEntry& e) {
+  const auto texts = messageInformationTexts(e, m_browser->lookupStatus(e.fileNumber), m_clock.unixTime());
+  TextSheetDialog d(4, QStringLiteral("Message Information"), messageInformationRows(), texts, this);
+  runDialog(d);
+}
+
+void MainWindow::showStatistics() {
+  if (m_browser->statistics().loaded == 0) return;
+  TextSheetDialog d(5, QStringLiteral("Directory Statistics"), statisticsRows(),
+                    statisticsTexts(m_browser->statistics(), m_shown.count()), this);
+  runDialog(d);
+}
+
+void MainWindow::fileSearch() {
+  SearchDialog d(this);
+  if (runDialog(d) != QDialog::Accepted) return;
+  fillSearch(m_browser->directory(), d.fields(), m_shown);
+  m_cursor.setCount(m_shown.count());
+  m_cursor.reset();
+  syncScrollBars();
+  m_area->update();
+  m_area->setFocus();
+}
+
+void MainWindow::findFile() {
+  const DirectoryEntry* hidden = nullptr;
+  FindDialog d(this, [this, &hidden](const QString& text) {
+    const auto number = findNumber(text.toStdString());
+    const DirectoryEntry* e = number ? m_browser->directory().find(*number) : nullptr;
+    if (!e) {
+      platform::messageBox("Find", "The message was not found.", platform::MB_OK, platform::MB_ICONINFORMATION,
+                           this);
+      return false;
+    }
+    const int at = m_shown.indexOf(e->fileNumber);
+    if (at < 0) {
+      hidden = e;
+    } else {
+      m_cursor.selected = at;
+      m_cursor.firstShown = at;
+      m_cursor.selectedRow = 1;
+      syncScrollBars();
+      m_area->update();
+    }
+    return true;
+  });
+  if (runDialog(d) == QDialog::Accepted && hidden) showInformation(*hidden);
+}
+
+void MainWindow::generalSetup() {
+  const auto& c = m_browser->config();
+  SetupDialog d(c.maxPfhFiles, c.maxMessages, c.markNever, c.loadBbs, this);
+  if (runDialog(d) != QDialog::Accepted) return;
+  m_browser->applySetup(d.maxPfhFiles(), d.maxMessages(), d.markNever(), d.loadBbs());
+}
+
+void MainWindow::selectSatellite() {
+  QStringList names;
+  const int count = m_ini.getInt("General", "Satellites", 0);
+  for (int n = 1; n <= count; ++n) {
+    const std::string section = satelliteSection(n);
+    if (!m_ini.hasKey(section, "Name")) break;
+    names << QString::fromStdString(m_ini.getString(section, "Name", "", 11));
+  }
+  SelectSatelliteDialog d(names, this);
+  if (runDialog(d) != QDialog::Accepted) return;
+  if (const int n = d.chosen(); n >= 0) m_browser->loadSatelliteDirectory(n);
+}
+
+void MainWindow::printDirectoryList() {
+  const auto pdfDir = m_browser->folder();
+  const QString pdfName = QStringLiteral("DIRECTORY.PDF");
+  platform::PrinterChoice choice =
+      printerChooser ? printerChooser(pdfDir, pdfName) : platform::choosePrinter(pdfDir, pdfName);
+  m_lastPdf.clear();
+  if (choice.kind == platform::PrinterChoice::Kind::None || !choice.printer) {
+    platform::messageBox("Print Error", "Error getting HDC", platform::MB_OK, 0, this);
+    return;
+  }
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSize(10);
+  const auto snap = m_browser->table().snapshot();
+  setEnabled(false);
+  const int printed = printDirectory(*choice.printer, QString::fromLatin1(kDirectoryPrintJob), font, m_shown,
+                                     [&snap](std::uint32_t n) { return snap.lookup(n); });
+  setEnabled(true);
+  if (choice.kind == platform::PrinterChoice::Kind::PdfFile && printed > 0) m_lastPdf = choice.pdfPath;
 }
 
 void MainWindow::showAbout() {

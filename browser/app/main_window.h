@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QPrinter>
 
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include <corvan/platform/bus.h>
+#include <corvan/platform/print.h>
 #include <corvan/platform/profile.h>
 #include <corvan/platform/timers.h>
 #include <corvan/shared/toolbar.h>
@@ -76,6 +78,14 @@ class MainWindow : public QMainWindow, public BrowserHost {
   // The font dialog; tests replace it.
   std::function<std::optional<QFont>(const QFont& current)> fontChooser;
 
+  // Every dialog of the browser (satellite choice, information, statistics,
+  // search, find, set-up) is run modally; tests drive it here instead.
+  std::function<void(QDialog& dialog)> dialogShown;
+  // The printer for the directory print; tests replace it.
+  std::function<platform::PrinterChoice(const std::filesystem::path& pdfDir, const QString& pdfName)> printerChooser;
+  // The PDF file the last directory print wrote, empty when it went to a printer.
+  const QString& lastPdf() const { return m_lastPdf; }
+
   // Start-up with the command line text (may be empty); true when it named a
   // configured satellite.
   bool start(const std::string& commandLine);
@@ -113,6 +123,18 @@ class MainWindow : public QMainWindow, public BrowserHost {
   void viewChosenBySelector();
   void showView(const QString& name);
   void chooseFont();
+  int runDialog(QDialog& dialog);
+  void viewMessage();
+  void replyToMessage();
+  void newMessage();
+  void deleteMessage();
+  void showInformation(const DirectoryEntry& entry);
+  void showStatistics();
+  void fileSearch();
+  void findFile();
+  void generalSetup();
+  void selectSatellite();
+  void printDirectoryList();
   void showAbout();
   void rememberPlacement();
   std::int32_t onBusMessage(const platform::BusMessage& m);
@@ -137,6 +159,7 @@ class MainWindow : public QMainWindow, public BrowserHost {
   std::vector<EquationView> m_equationViews;
   WindowPlacement m_placement;
   bool m_closed = false;
+  QString m_lastPdf;
 };
 
 }  // namespace corvan::browser

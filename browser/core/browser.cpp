@@ -123,6 +123,31 @@ void Browser::markFile(std::uint32_t fileNumber, std::uint8_t code) {
   if (!nowWanted && wasWanted && m_stats.markedForDownload > 0) --m_stats.markedForDownload;
 }
 
+std::optional<fs::path> Browser::messagePathOf(const DirectoryEntry& e) const {
+  return messagePath(e, folders(), m_config.callsign, m_config.processBbs);
+}
+
+void Browser::deleteFiles(std::uint32_t fileNumber) {
+  DirectoryEntry* e = m_directory.find(fileNumber);
+  if (!e) return;
+  deleteMessageFiles(*e, m_folder.empty() ? fs::path(".") : m_folder, messagePathOf(*e));
+  e->percent = 0;
+  e->diskMark = 0;
+  m_host.entryChanged(fileNumber);
+  if (m_config.markNever) markFile(fileNumber, shared::request_status::kNever);
+}
+
+void Browser::applySetup(int maxPfhFiles, int maxMessages, bool markNever, bool loadBbs) {
+  m_ini.writeInt("Cabinet", "Maximum PFH Files", maxPfhFiles);
+  m_ini.writeInt("Cabinet", "Maximum Messages", maxMessages);
+  m_ini.writeInt("Cabinet", "Mark Never", markNever ? 1 : 0);
+  m_ini.writeInt("Cabinet", "Load BBS", loadBbs ? 1 : 0);
+  m_config.maxPfhFiles = maxPfhFiles;
+  m_config.maxMessages = maxMessages;
+  m_config.markNever = markNever;
+  m_config.loadBbs = loadBbs;
+}
+
 void Browser::HandOverRequestTable() {
   if (!m_table.present()) return;
   // An engine that uses our block takes its copy before the block goes.

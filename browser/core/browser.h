@@ -18,6 +18,7 @@
 
 #include "core/config.h"
 #include "core/directory_list.h"
+#include "core/message_actions.h"
 #include "core/request_table_link.h"
 
 namespace corvan::browser {
@@ -93,6 +94,19 @@ class Browser {
   // marked for download" counter, which counts changes toward a wanted
   // status (AUTO3 ... MINE) and takes back changes away from one.
   void markFile(std::uint32_t fileNumber, std::uint8_t code);
+
+  // The chosen satellite's message folders.
+  MessageFolders folders() const { return MessageFolders::from(m_satellite); }
+  // Where the entry's received file lies (see messagePath).
+  std::optional<std::filesystem::path> messagePathOf(const DirectoryEntry& entry) const;
+
+  // Delete (command 302) after the operator agreed: the download files and
+  // the message file go, percent and disk mark become 0, and with Mark Never
+  // the file becomes NEVER.
+  void deleteFiles(std::uint32_t fileNumber);
+
+  // The set-up dialog's values: written to [Cabinet] and used from now on.
+  void applySetup(int maxPfhFiles, int maxMessages, bool markNever, bool loadBbs);
 
   // Hand-over at satellite change and at the end.
   void HandOverRequestTable();

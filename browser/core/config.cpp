@@ -11,6 +11,7 @@ BrowserConfig BrowserConfig::read(const platform::Profile& ini) {
   c.loadBbs = ini.getInt("Cabinet", "Load BBS", 0) == 1;
   c.maxPfhFiles = ini.getInt("Cabinet", "Maximum PFH Files", 3);
   c.maxMessages = ini.getInt("Cabinet", "Maximum Messages", 450);
+  c.processBbs = ini.getInt("Postie", "Process BBS", 0) == 1;
   return c;
 }
 

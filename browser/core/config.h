@@ -15,6 +15,7 @@ struct BrowserConfig {
   bool loadBbs = false;               // [Cabinet] Load BBS
   int maxPfhFiles = 3;                // [Cabinet] Maximum PFH Files
   int maxMessages = 450;              // [Cabinet] Maximum Messages
+  bool processBbs = false;            // [Postie] Process BBS: BBS messages for us are not filed
 
   static BrowserConfig read(const platform::Profile& ini);
 };
