@@ -359,7 +359,14 @@ void OnBroadcastResponse(Engine& engine, const ReceivedFrame& frame) {
 
 void OnNewDirectoryEntry(Engine& engine, std::uint32_t fileNumber, char letter) {
   FillState& fill = fillOf(engine);
-  if (letter == 'M') fill.mine.insert(fileNumber);
+  if (letter == 'M' && fill.mine.insert(fileNumber).second && fill.mine.size() > kMaxMineFiles) {
+    fill.mine.erase(fill.mine.begin());
+    if (!fill.mineCapLogged) {
+      fill.mineCapLogged = true;
+      engine.log(kRed, format("More than %d files for this station: the oldest are not acknowledged",
+                              static_cast<int>(kMaxMineFiles)));
+    }
+  }
   if (!engine.settings.autoFill || fill.target != 0 || fill.directoryLock) return;
   const int type = engine.settings.autoFillType;
   const bool wanted = std::string_view("MPA123").find(letter) != std::string_view::npos;
@@ -390,6 +397,7 @@ void resetFillPolicy(Engine& engine) {
   fill.force = false;
   fill.queueFileCount = 0;
   fill.mine.clear();
+  fill.mineCapLogged = false;
   withRequestTable(engine, [&](std::span<std::uint8_t> table) {
     const std::size_t n = shared::requestRecordCount(table);
     for (std::size_t i = 0; i < n; ++i) {

@@ -69,7 +69,12 @@ struct FillState {
   bool force = false;              // set by message 2036
   // Files known to be addressed to this station (for the receipt acknowledgement).
   std::set<std::uint32_t> mine;
+  bool mineCapLogged = false;      // the cap's red line was shown this session
 };
+
+// A directory stream from a hostile sender could name endless files for this
+// station; beyond this the lowest (oldest) number is forgotten.
+inline constexpr std::size_t kMaxMineFiles = 4096;
 
 // FTL0 states.
 namespace ftl0_state {
