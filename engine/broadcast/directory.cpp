@@ -101,6 +101,15 @@ void updateHole(Engine& engine, std::size_t i, std::uint32_t tOld, std::uint32_t
     h.start = tEnd;
   } else if (h.end <= tEnd) {
     h.end = tOld;
+  } else if (d.holes.size() >= kMaxDirectoryHoles) {
+    // The saved list counts its holes in 16 bits, and a hostile stream of
+    // scattered spans must not grow the list without bound: the hole stays
+    // whole and the entry is heard again later.
+    if (!d.holeCapLogged) {
+      d.holeCapLogged = true;
+      engine.log(kRed, format("Directory has %d holes: entries inside a hole are not marked",
+                              static_cast<int>(kMaxDirectoryHoles)));
+    }
   } else {
     const Hole back{tEnd, h.end};
     h.end = tOld;
@@ -118,6 +127,7 @@ void openDirectory(Engine& engine) {
   d.assemblyFile = 0;
   d.assembled = 0;
   d.newestSeen = false;
+  d.holeCapLogged = false;
 
   d.storeNumber = highestStoreNumber();
   d.store.reset(std::fopen(satelliteFile(storeName(d.storeNumber)).c_str(), "ab+"));

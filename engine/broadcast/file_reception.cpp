@@ -154,6 +154,12 @@ bool scanHeader(ReceptionSlot& s, std::uint32_t offset, std::span<const std::uin
   return s.holes.empty();
 }
 
+// Whether marking [start, end) held would cut one hole in two.
+bool splitsAHole(const HoleList& holes, std::uint32_t start, std::uint64_t end) {
+  const std::size_t i = holes.firstOverlap(start, end);
+  return i != HoleList::npos && holes[i].start < start && end < holes[i].end;
+}
+
 // Applies one frame to slot i. True when the file is complete.
 bool applyFrame(Engine& engine, int i, std::uint8_t flags, std::uint32_t offset, std::span<const std::uint8_t> data,
                 std::size_t length) {
@@ -179,6 +185,14 @@ bool applyFrame(Engine& engine, int i, std::uint8_t flags, std::uint32_t offset,
   const std::uint64_t end = static_cast<std::uint64_t>(offset) + L;
   if (end > kOpenEnd) return false;
 
+  if (s.holes.size() >= kMaxSlotHoles && splitsAHole(s.holes, offset, end)) {
+    if (!s.holeCapLogged) {
+      s.holeCapLogged = true;
+      engine.log(kRed, format("File %lX has more than %d holes: pieces inside a hole are dropped", ul(s.fileNumber),
+                              static_cast<int>(kMaxSlotHoles)));
+    }
+    return false;
+  }
   if (!writeAll(s.act.get(), bytes.data(), bytes.size(), offset)) {
     engine.log(kRed, format("Disk error writing file %lX", ul(s.fileNumber)));
     return false;  // the holes stay: nothing is claimed that did not reach the disk

@@ -50,6 +50,7 @@ struct DirectoryState {
   std::uint32_t assemblyFile = 0;   // file number being joined, 0 = none
   std::uint32_t assembled = 0;      // bytes joined so far
   HoleList holes;                   // upload-time spans not yet heard; never empty in a session
+  bool holeCapLogged = false;       // the cap's red line was shown this session
   bool newestSeen = false;          // a frame flagged "newest file" was heard this session
   std::uint32_t upToDateTime = 0;   // when the directory last became complete
   UniqueFile store;                 // the store file being appended to
@@ -70,7 +71,13 @@ struct ReceptionSlot {
   std::uint16_t percent = 0;
   std::uint32_t lastHeard = 0;
   HoleList holes;
+  bool holeCapLogged = false;       // the cap's red line was shown for this file
 };
+
+// Holes one download keeps in memory at most. A piece that would split a
+// hole beyond this is dropped (it is fetched again later); a stream of
+// scattered pieces cannot grow the list without bound. 16 KB a slot.
+inline constexpr std::size_t kMaxSlotHoles = 2048;
 
 inline constexpr std::size_t kSlotCount = 10;
 inline constexpr std::size_t kHeardRingSize = 20;

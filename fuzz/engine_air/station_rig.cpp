@@ -111,7 +111,14 @@ void StationRig::start() { engine::startEngine(*engine, "PACSIM"); }
 void StationRig::feed(std::span<const std::uint8_t> kiss) {
   if (!m_portOpen) return;
   m_input.insert(m_input.end(), kiss.begin(), kiss.end());
-  engine::onReceiveNotice(*engine);
+  // The readable notice is level-triggered: it comes again while bytes wait
+  // in the port or in the receiver's read chunk (an overlong frame returns
+  // early), as long as each round takes some.
+  auto waiting = [this] { return m_input.size() + (engine->kiss.inputLen - engine->kiss.inputPos); };
+  for (std::size_t before = waiting() + 1; waiting() > 0 && waiting() < before && m_portOpen;) {
+    before = waiting();
+    engine::onReceiveNotice(*engine);
+  }
 }
 
 void StationRig::advance(std::uint64_t ms) { timers.advance(ms); }

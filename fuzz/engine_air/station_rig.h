@@ -94,7 +94,7 @@ class StationRig {
 
   // As `tavo PACSIM`: the session opens and the port with it.
   void start();
-  // Bytes from the TNC: queued, then the receive notice runs.
+  // Bytes from the TNC: queued, then the receive notice runs while they last.
   void feed(std::span<const std::uint8_t> kiss);
   // Virtual time moves on by ms; timers fire on the way.
   void advance(std::uint64_t ms);
