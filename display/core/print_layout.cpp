@@ -89,7 +89,7 @@ std::vector<PrintedPage> layoutPages(const std::u32string& text, const PageMetri
         x += cw;
         ++pos;
       }
-      out.items.push_back({e.left, y, line});
+      out.items.push_back({e.left, y, line, true});
       ++out.bodyLines;
       y += lh;
     }

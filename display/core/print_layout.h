@@ -38,6 +38,7 @@ struct PrintHeader {
 struct PrintItem {
   int x = 0, y = 0;
   std::u32string text;
+  bool body = false;  // a line of the message (not header block or page number)
   bool operator==(const PrintItem&) const = default;
 };
 
