@@ -130,6 +130,14 @@ TEST_F(LecternWindowTest, ShowsTheMessageUnderToolbarAndAddressLines) {
     ASSERT_NE(window->toolbar()->button(id), nullptr);
     EXPECT_EQ(window->toolbar()->button(id)->geometry(), QRect(x, 4, 55, 27));
   }
+  const std::pair<int, Qt::Key> keys[] = {{101, Qt::Key_O}, {102, Qt::Key_R}, {103, Qt::Key_D}, {104, Qt::Key_P},
+                                          {105, Qt::Key_S}, {107, Qt::Key_C}, {106, Qt::Key_F}, {108, Qt::Key_U}};
+  for (const auto& [id, key] : keys) {
+    SCOPED_TRACE(id);
+    QAction* a = platform::findAction(window.get(), id);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->shortcut(), QKeySequence(Qt::ALT | key));
+  }
   window->resize(800, 600);
   QApplication::processEvents();
   EXPECT_EQ(view->geometry(), QRect(10, 120, 780, 470));
