@@ -1,0 +1,85 @@
+#include "postie_main.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include <corvan/platform/bus.h>
+#include <corvan/platform/launch.h>
+#include <corvan/platform/paths.h>
+#include <corvan/shared/atomic_file.h>
+#include <corvan/shared/messages.h>
+
+#include "postie.h"
+
+namespace corvan::postie {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The filed download leaves the folder the engine's "*.DL" names.
+void putAway(const fs::path& download) {
+  std::error_code ec;
+  const fs::path dir = download.parent_path() / "POSTED";
+  fs::create_directories(dir, ec);
+  fs::rename(download, dir / download.filename(), ec);
+}
+
+// The running browser of this satellite marks the entry MSG at once.
+void tellBrowser(const std::string& satellite, std::uint32_t fileNumber) {
+  const auto browser = platform::findWindow("Cabinet", "Cabinet [" + satellite + "]");
+  if (!browser) return;
+  platform::BusMessage m;
+  m.msg = shared::messages::kMessageFiled;
+  m.lParam = static_cast<std::int32_t>(fileNumber);
+  platform::postMessage(*browser, m);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  // The engine passes "S~name F~file" as one argument; typed ones are joined.
+  const auto args = parseArguments(platform::joinArguments(argc, argv));
+  if (!args) {
+    std::fprintf(stderr, "usage: postie S~<satellite> F~<download or pattern>\n");
+    return 2;
+  }
+  const platform::Profile ini = platform::corvanIni();
+  const auto number = satelliteNumber(ini, args->satellite);
+  if (!number) {
+    std::fprintf(stderr, "postie: no satellite named \"%s\"\n", args->satellite.c_str());
+    return 1;
+  }
+  const std::string name = ini.getString("Satellite " + std::to_string(*number), "Name", "", 11);
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  int failures = 0;
+  for (const fs::path& download : downloadsNamed(here, args->files)) {
+    const auto bytes = shared::readWholeFile(download);
+    if (!bytes) {
+      ++failures;
+      continue;
+    }
+    const Filed f = fileDownload(*bytes, ini, *number);
+    switch (f.outcome) {
+      case Outcome::Filed:
+        std::printf("%s: filed as %s\n", download.filename().c_str(), f.messageFile.c_str());
+        putAway(download);
+        if (f.messageByNumber) tellBrowser(name, f.fileNumber);
+        break;
+      case Outcome::NoPlace:
+        std::printf("%s: kept (no message folder for this file)\n", download.filename().c_str());
+        break;
+      case Outcome::NotAHeader:
+        std::printf("%s: kept (no file header)\n", download.filename().c_str());
+        break;
+      case Outcome::WriteFailed:
+        std::printf("%s: kept (could not write %s)\n", download.filename().c_str(), f.messageFile.c_str());
+        ++failures;
+        break;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace corvan::postie
