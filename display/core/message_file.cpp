@@ -118,8 +118,17 @@ SaveStatus saveMessage(const fs::path& message, const fs::path& output, bool hea
 
 DeleteStatus deleteMessage(const fs::path& file) {
   if (file.empty()) return DeleteStatus::Missing;
-  for (const auto& part : file)
-    if (part == "..") return DeleteStatus::Refused;
+  // Leading ".." parts are a relative folder of the configuration
+  // ("..\MAIL"); a ".." after a name climbs out of that name's folder, as a
+  // hostile file name from a header would.
+  bool named = false;
+  for (const auto& part : file) {
+    if (part == "..") {
+      if (named) return DeleteStatus::Refused;
+    } else if (part != "." && part != file.root_path() && !part.empty()) {
+      named = true;
+    }
+  }
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT ? DeleteStatus::Missing : DeleteStatus::Failed;
   if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return DeleteStatus::Refused;

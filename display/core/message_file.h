@@ -52,12 +52,13 @@ SaveStatus saveMessage(const std::filesystem::path& message, const std::filesyst
 enum class DeleteStatus {
   Deleted,
   Missing,  // nothing was there (already deleted)
-  Refused,  // not a plain file, or the path climbs out of its folder with ".."
+  Refused,  // not a plain file, or the path climbs out of a folder with ".."
   Failed    // the system refused to remove it
 };
 
-// Deletes the message file. A path with a ".." part, or one naming a folder or
-// a device, is refused: the path comes from the command line and, through the
+// Deletes the message file. A path with a ".." part after a name
+// ("msg/../x"; a leading "../" is a relative folder and stays allowed), or one
+// naming a folder or a device, is refused: the path comes from the command line and, through the
 // browser, from a satellite's header. A symbolic link is removed itself, never
 // the file it points to.
 DeleteStatus deleteMessage(const std::filesystem::path& file);

@@ -119,7 +119,19 @@ TEST_F(LecternFile, DeleteRemovesOnlyThePlainFileNamed) {
   fs::create_directories(dir / "msg");
   writeFile(dir / "keep.txt", "x");
   EXPECT_EQ(deleteMessage(dir / "msg" / ".." / "keep.txt"), DeleteStatus::Refused);
+  EXPECT_EQ(deleteMessage(dir / "msg" / "." / ".." / "." / "keep.txt"), DeleteStatus::Refused);
   EXPECT_TRUE(fs::exists(dir / "keep.txt"));
+
+  // A relative folder above the current one ("..\MAIL") is a configured place.
+  fs::create_directories(dir / "mail");
+  writeFile(dir / "mail" / "3.MSG", "x");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir / "msg");
+  EXPECT_EQ(deleteMessage(fs::path("..") / "mail" / "3.MSG"), DeleteStatus::Deleted);
+  EXPECT_EQ(deleteMessage(fs::path(".") / ".." / "keep.txt"), DeleteStatus::Deleted);
+  fs::current_path(before);
+  EXPECT_FALSE(fs::exists(dir / "mail" / "3.MSG"));
+  writeFile(dir / "keep.txt", "x");
 
   // A folder is never removed.
   EXPECT_EQ(deleteMessage(dir / "msg"), DeleteStatus::Refused);
