@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QIcon>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -44,6 +45,7 @@ LecternWindow::LecternWindow(platform::Profile ini, Hooks hooks, QWidget* parent
     : QWidget(parent), m_ini(std::move(ini)), m_hooks(std::move(hooks)) {
   setWindowTitle(QString::fromLatin1(kCaption));
   setObjectName(QStringLiteral("Lectern"));
+  setWindowIcon(QIcon(programIcon()));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);

@@ -156,4 +156,24 @@ QPixmap buttonPicture(int number) {
   return {};
 }
 
+QPixmap programIcon() {
+  QPixmap pm(32, 32);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  // The slanted desk on its column and foot.
+  p.setPen(QPen(QColor(90, 50, 20), 1));
+  p.setBrush(QColor(150, 90, 40));
+  p.drawPolygon(QPolygonF({QPointF(3, 14), QPointF(29, 8), QPointF(29, 12), QPointF(3, 18)}));
+  p.drawRect(14, 15, 4, 12);
+  p.drawRect(8, 27, 16, 3);
+  // The open page on it.
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(Qt::white);
+  p.drawPolygon(QPolygonF({QPointF(6, 12), QPointF(26, 7), QPointF(25, 1), QPointF(5, 6)}));
+  p.setPen(QColor(0, 0, 160));
+  for (int i = 0; i < 3; ++i) p.drawLine(QPointF(8, 7.5 + i * 1.6), QPointF(22, 4 + i * 1.6));
+  return pm;
+}
+
 }  // namespace corvan::display

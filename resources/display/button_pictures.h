@@ -14,4 +14,7 @@ inline constexpr int kButtonHeight = 27;
 // The 55 x 27 picture with that number; a null pixmap for unknown numbers.
 QPixmap buttonPicture(int number);
 
+// The program's icon "lectern": a reading desk with an open page, 32 x 32.
+QPixmap programIcon();
+
 }  // namespace corvan::display
