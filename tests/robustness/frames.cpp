@@ -69,3 +69,34 @@ Bytes directoryFragment(std::uint32_t number, std::uint32_t offset, std::uint32_
 }
 
 }  // namespace corvan::robust
+
+namespace corvan::robust {
+
+Bytes textValue(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes le32Value(std::uint32_t v) {
+  Bytes b;
+  le32(b, v);
+  return b;
+}
+
+Bytes pfhFile(const std::vector<PfhItem>& items, std::span<const std::uint8_t> body) {
+  auto item = [](Bytes& h, std::uint16_t id, std::span<const std::uint8_t> v) {
+    h.push_back(static_cast<std::uint8_t>(id));
+    h.push_back(static_cast<std::uint8_t>(id >> 8));
+    h.push_back(static_cast<std::uint8_t>(v.size()));
+    h.insert(h.end(), v.begin(), v.end());
+  };
+  Bytes h{0xAA, 0x55};
+  for (const auto& i : items) item(h, i.id, i.value);
+  // File size, body offset and the terminator: 7 + 5 + 3 bytes.
+  const std::size_t headerSize = h.size() + 7 + 5 + 3;
+  item(h, 0x04, le32Value(static_cast<std::uint32_t>(headerSize + body.size())));
+  const Bytes offset{static_cast<std::uint8_t>(headerSize), static_cast<std::uint8_t>(headerSize >> 8)};
+  item(h, 0x0B, offset);
+  h.insert(h.end(), {0, 0, 0});
+  h.insert(h.end(), body.begin(), body.end());
+  return h;
+}
+
+}  // namespace corvan::robust

@@ -26,3 +26,17 @@ Bytes directoryFragment(std::uint32_t number, std::uint32_t offset, std::uint32_
                         std::span<const std::uint8_t> header, std::uint8_t flags = 0x80);
 
 }  // namespace corvan::robust
+
+namespace corvan::robust {
+
+struct PfhItem {
+  std::uint16_t id;
+  Bytes value;
+};
+Bytes textValue(std::string_view text);
+Bytes le32Value(std::uint32_t v);
+// A file with a header of the given items (each at most 255 bytes) and the
+// file size (4) and body offset (2) items added, then the body.
+Bytes pfhFile(const std::vector<PfhItem>& items, std::span<const std::uint8_t> body);
+
+}  // namespace corvan::robust
