@@ -1,5 +1,6 @@
 // Writes a picture of Lectern's window showing a sample message:
-// lectern_screenshot <file.png> [--print] (run under a display or Xvfb).
+// lectern_screenshot <file.png> [--print | --setup] (run under a display or
+// Xvfb). With --setup the picture is of the Printer Setup dialog.
 // With --print the message is also printed as the Print button does, with
 // the settings of $CORVAN_HOME/CORVAN.INI, and the PDF's path (when no
 // printer took it) is written out.
@@ -16,6 +17,7 @@
 #include <corvan/platform/profile.h>
 
 #include "app/lectern_window.h"
+#include "app/printer_setup_dialog.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -38,6 +40,15 @@ int main(int argc, char** argv) {
   window.resize(640, 420);
   window.show();
   const QString out = QString::fromLocal8Bit(argv[1]);
+  if (argc > 2 && std::string(argv[2]) == "--setup") {
+    auto* dialog = new corvan::display::PrinterSetupDialog(corvan::platform::Profile(dir / "CORVAN.INI"), &window);
+    dialog->show();
+    QTimer::singleShot(500, dialog, [&app, dialog, out] {
+      dialog->grab().save(out);
+      app.quit();
+    });
+    return app.exec();
+  }
   QTimer::singleShot(500, &window, [&] {
     window.grab().save(out);
     if (print) {
