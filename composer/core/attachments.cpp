@@ -23,7 +23,8 @@ bool Attachments::add(std::string_view path) {
 
 bool Attachments::removeEndingWith(std::string_view name) {
   for (std::string& s : m_slots) {
-    if (!s.empty() && s.size() >= name.size() && lower(s.substr(s.size() - name.size())) == lower(name)) {
+    // The whole name after the folder, so that removing a.txt leaves ba.txt.
+    if (!s.empty() && lower(baseName(s)) == lower(name)) {
       s.clear();
       return true;
     }

@@ -27,8 +27,8 @@ class Attachments {
   // Puts the path into the first empty slot; false when both slots are
   // taken. The path keeps its case: on Linux another case is another file.
   bool add(std::string_view path);
-  // Empties the first slot whose path ends with name (compared without
-  // case); false when none does.
+  // Empties the first slot whose file name (the part after the folder) is
+  // name, compared without case; false when none is.
   bool removeEndingWith(std::string_view name);
   void clear() { m_slots = {}; }
 

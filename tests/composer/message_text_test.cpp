@@ -102,6 +102,8 @@ TEST(ComposerAttachments, SlotsKeepTheirPlaces) {
   EXPECT_TRUE(a.add("/home/four.txt"));
   EXPECT_EQ(a.slot(0), "/home/four.txt");
   EXPECT_FALSE(a.removeEndingWith("nothing"));
+  EXPECT_FALSE(a.removeEndingWith("our.txt")) << "a whole name, not the end of one";
+  EXPECT_TRUE(a.removeEndingWith("FOUR.TXT"));
 }
 
 TEST(ComposerAttachments, Proposals) {
