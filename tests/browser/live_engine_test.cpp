@@ -14,6 +14,7 @@
 
 #include <corvan/platform/bus.h>
 #include <corvan/shared/messages.h>
+#include <corvan/shared/pfh.h>
 #include <corvan/shared/request_table.h>
 
 #include "app/main_window.h"
@@ -48,6 +49,9 @@ bool serveUntil(const std::function<bool()>& done, int ms) {
 
 class CabinetLiveEngine : public ::testing::Test {
  protected:
+  // Options beyond the pty and the sample files, for fixtures that need a
+  // satellite that behaves otherwise.
+  virtual QStringList satsimOptions() const { return {}; }
   void SetUp() override {
     app();
     const QString bin = QString::fromUtf8(CORVAN_BIN_DIR);
@@ -66,7 +70,8 @@ class CabinetLiveEngine : public ::testing::Test {
     samples.start(bin + "/satsim", {"--make-samples", QString::fromStdString((root / "files").string()), "--station",
                                     "N0DEMO"});
     ASSERT_TRUE(samples.waitForFinished(10000));
-    satsim.start(bin + "/satsim", {"--pty", "--files", QString::fromStdString((root / "files").string())});
+    satsim.start(bin + "/satsim",
+                 QStringList{"--pty", "--files", QString::fromStdString((root / "files").string())} + satsimOptions());
     ASSERT_TRUE(satsim.waitForStarted(5000));
     QString pty;
     QElapsedTimer t;
@@ -155,6 +160,55 @@ TEST_F(CabinetLiveEngine, SharesTheEngineTableAndKeepsACopyWhenTheEngineLeaves) 
   ASSERT_TRUE(finalInf);
   EXPECT_EQ(shared::lookupStatusByte(*finalInf, 0x200), 0x01);
   EXPECT_EQ(shared::lookupStatusByte(*finalInf, 0x100), 0x09);
+}
+
+// A satellite that broadcasts files only when asked: a file the station does
+// not want never comes down by itself.
+class CabinetLiveEngineQuietSatellite : public CabinetLiveEngine {
+ protected:
+  QStringList satsimOptions() const override { return {"--no-idle-files"}; }
+};
+
+// The operator marks a file the equations left alone; the engine, working
+// the same pass, sees the new status in the shared table and fetches it.
+TEST_F(CabinetLiveEngineQuietSatellite, MarkingAnEntryAutoMakesTheEngineFetchItInThePass) {
+  tavo.setProcessChannelMode(QProcess::MergedChannels);
+  tavo.start(QString::fromUtf8(CORVAN_BIN_DIR) + "/tavo", {"--headless", "PACSIM"});
+  ASSERT_TRUE(tavo.waitForStarted(5000));
+  ASSERT_TRUE(serveUntil(
+      [] {
+        const auto engine = platform::findWindow("TAVO:MAIN", "TAVO [PACSIM]");
+        platform::BusMessage m;
+        m.msg = shared::messages::kGetRequestTable;
+        return engine && platform::sendMessage(*engine, m, 1000) != 0;
+      },
+      10000));
+  window = std::make_unique<MainWindow>(platform::Profile(ini), MainWindow::Options{true});
+  ASSERT_TRUE(window->start("PACSIM"));
+  auto& b = window->browser();
+  ASSERT_FALSE(b.table().owned()) << "the browser must work on the engine's table";
+
+  // The sample picture (0x103) is nobody's wish until the operator marks it,
+  // which he does once its entry has reached the browser.
+  constexpr std::uint32_t picture = 0x103;
+  ASSERT_TRUE(serveUntil([&] { return b.directory().find(picture) != nullptr; }, 60000))
+      << "the picture's directory entry never reached the browser";
+  b.SetFileStatus(picture, shared::request_status::kAuto);
+  const fs::path wanted = root / "sat" / "103.DL";
+  const bool arrived = serveUntil([&] { return fs::exists(wanted); }, 120000);
+  const std::string engineLog = tavo.readAll().toStdString();
+  ASSERT_TRUE(arrived) << "the marked file never came down; the engine said:\n" << engineLog;
+  EXPECT_FALSE(fs::exists(root / "sat" / "102.DL")) << "an unmarked file came down too";
+  // The satellite gave the file its number; otherwise it is the file it holds.
+  const auto got = readWholeFile(wanted);
+  const auto source = readWholeFile(root / "files" / "4-picture.pfh");
+  ASSERT_TRUE(got && source);
+  EXPECT_EQ(got->size(), source->size());
+  const auto check = shared::checkPfhFile(*got);
+  EXPECT_TRUE(check.headerChecksumOk && check.bodyChecksumOk && check.fileSizeOk);
+  const auto fields = shared::readPfhFields(*got);
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(fields->fileNumber, picture);
 }
 
 std::int32_t askTable(const char* windowClass, const char* title) {
