@@ -154,7 +154,9 @@ void TinkerDialog::rotorOpen() {
     platform::messageBox("RotorOpen", "Rotor Already Opened", platform::MB_OK, platform::MB_ICONEXCLAMATION, this);
     return;
   }
-  report(m_calls.rotorOpen(SKYBUS_MODE_CONTROL, 0, 0, 0, &m_rotor), "RotorOpen");
+  const std::uint16_t r = m_calls.rotorOpen(SKYBUS_MODE_CONTROL, 0, 0, 0, &m_rotor);
+  if (r != 0) m_rotor = 0;  // nothing to hold after a failed open
+  report(r, "RotorOpen");
 }
 
 void TinkerDialog::rotorSet() {
@@ -181,7 +183,9 @@ void TinkerDialog::radioOpen() {
     platform::messageBox("RadioOpen", "Radio Already Opened", platform::MB_OK, platform::MB_ICONEXCLAMATION, this);
     return;
   }
-  report(m_calls.radioOpen(SKYBUS_MODE_CONTROL, 0, 0, 0, &m_radio), "RadioOpen");
+  const std::uint16_t r = m_calls.radioOpen(SKYBUS_MODE_CONTROL, 0, 0, 0, &m_radio);
+  if (r != 0) m_radio = 0;
+  report(r, "RadioOpen");
 }
 
 void TinkerDialog::radioSet() {
