@@ -81,6 +81,8 @@ int writePass(const std::filesystem::path& out, const std::string& name, bool up
     air.onDeliver = [&](std::uint64_t now, std::span<const std::uint8_t> b) { rec.deliver(now, b); };
     rig.start();
     air.run(ms);
+    std::printf("%s: %zu bytes heard%s\n", name.c_str(), rec.records.size(),
+                rig.sink.loggedStarting("Upload complete") ? ", the upload completed" : "");
     rig.close();
   }
   std::error_code ec;
