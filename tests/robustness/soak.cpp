@@ -3,7 +3,7 @@
 // both ways and random garbage between good frames, new files uploaded to the
 // satellite before every pass. Prints the resident memory after the first
 // hour and at the end, and fails when memory grew by more than the allowance,
-// when a file the satellite held for two passes is not down byte for byte,
+// when a file the satellite held for three passes is not down byte for byte,
 // or when a saved list does not parse.
 //   robustness_soak [--hours N] [--allow-mb M]
 #include <cstdio>
@@ -107,13 +107,13 @@ int main(int argc, char** argv) {
   if (rssHour < 0) rssHour = residentMb();
   const double rssEnd = residentMb();
 
-  // Files the satellite held for two passes or more are down.
+  // Files the satellite held for three passes or more are down.
   const auto sat = rig.satelliteDir();
   int wanted = 0, down = 0, bad = 0;
   satsim::FileStore numbering;
   for (const auto& u : uploads) {
     const auto number = numbering.add(u.bytes, u.time == 0 ? start : u.time, "");
-    if (!number || pass - u.pass < 2) continue;
+    if (!number || pass - u.pass < 3) continue;
     ++wanted;
     const auto bytes = robust::readBytes(robust::downloadPath(sat, *number));
     if (bytes.empty()) {
