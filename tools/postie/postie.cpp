@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/directory_list.h"
 #include "core/message_actions.h"
+#include "core/store_loader.h"
 
 namespace corvan::postie {
 
@@ -82,25 +83,15 @@ std::optional<int> satelliteNumber(const platform::Profile& ini, std::string_vie
 Filed fileDownload(std::span<const std::uint8_t> download, const platform::Profile& ini, int satellite) {
   Filed r;
   const auto pfh = shared::readPfhFields(download);
-  if (!pfh || !pfh->fileNumber) return r;
+  if (!pfh || !pfh->fileNumber || *pfh->fileNumber == 0) return r;
   r.fileNumber = *pfh->fileNumber;
 
-  // The entry as the browser builds it from the same header.
-  browser::DirectoryEntry e;
-  e.fileNumber = *pfh->fileNumber;
-  e.fileType = static_cast<std::uint8_t>(pfh->fileType.value_or(0));
-  if (pfh->destination) e.destination = browser::upperCase(*pfh->destination);
-  if (pfh->userFileName) {
-    const std::string& u = *pfh->userFileName;
-    const std::size_t slash = u.find_last_of('\\');
-    e.fileName = u.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, browser::kFileNameChars);
-  }
-  if (e.fileName.empty()) {
-    e.fileName = pfh->fileName.value_or("").substr(0, 8);
-    const std::string ext = pfh->fileExt.value_or("").substr(0, 3);
-    if (ext != "   ") e.fileName += "." + ext;
-  }
-  e.fileName = browser::upperCase(e.fileName);
+  // The entry exactly as the browser's loader builds it from the same header.
+  browser::StoreRecord record;
+  std::size_t pos = 0;
+  if (browser::readStoreRecord(download, pos, record) != browser::RecordStatus::Entry) return r;
+  browser::finishEntry(record);
+  const browser::DirectoryEntry& e = record.entry;
 
   const browser::BrowserConfig config = browser::BrowserConfig::read(ini);
   const browser::SatelliteConfig sat = browser::SatelliteConfig::read(ini, satellite);
