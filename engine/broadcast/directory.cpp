@@ -13,6 +13,7 @@
 #include <corvan/shared/dir_entry_block.h>
 #include <corvan/shared/messages.h>
 
+#include "broadcast/file_reception.h"
 #include "broadcast/fill_policy_link.h"
 #include "broadcast/hole_files.h"
 #include "broadcast/modern_reception.h"
@@ -307,6 +308,9 @@ void closeDirectory(Engine& engine) {
 bool gatewayPreload(Engine& engine, std::uint32_t fileNumber, const std::vector<shared::GatewayRecord>& records,
                     std::uint32_t fileSize, std::uint32_t bodyOffset) {
   if (lookupRequest(engine, fileNumber)) return false;
+  // The .ACT is made at the size the header claims: a size no broadcast can
+  // reach (pieces start below kMaxFileOffset) would only make a huge file.
+  if (fileSize > kMaxFileOffset + 0xFFFF) return false;
 
   std::vector<std::string> calls;
   {

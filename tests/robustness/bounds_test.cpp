@@ -116,6 +116,34 @@ TEST(RobustBounds, EndlessInputWithoutAnEndStaysInItsBuffers) {
   EXPECT_TRUE(engine::findSlot(st.e(), 0x999)) << "the receiver recovered at the next frame";
 }
 
+TEST(RobustBounds, AGatewayFileOfAHugeClaimedSizeMakesNoFile) {
+  // A gateway header claiming 4 GB: the station must not make its .ACT at
+  // that size (on a disk without sparse files it would be written out).
+  Station st;
+  st.rig.reset();
+  robust::RigOptions o;
+  o.root = st.scratch.root();
+  o.satelliteKeys = "Gateway=1\nGateway Callsigns=G0ABC\n";
+  std::filesystem::remove(o.root / "CORVAN.INI");
+  st.rig = std::make_unique<robust::StationRig>(o);
+  st.rig->start();
+  Bytes gateway{'G', '0', 'A', 'B', 'C', ' ', 40, 0, 0, 0};
+  Bytes header = robust::pfhFile({{0x01, robust::le32Value(0x808)},
+                                  {0x14, robust::textValue("GATEWAY")},
+                                  {0x08, Bytes{18}},
+                                  {0x28, gateway}},
+                                 {});
+  // The size item follows the given ones: 2 + (3+4) + (3+7) + (3+1) + (3+10), then id and length.
+  const std::size_t sizeAt = 2 + 7 + 10 + 4 + 13 + 3;
+  ASSERT_EQ(header[sizeAt - 3], 0x04);
+  for (int i = 0; i < 4; ++i) header[sizeAt + static_cast<std::size_t>(i)] = 0xF0;
+  st.feed({robust::directoryFragment(0x808, 0, st.e().now() - 100, st.e().now() - 99, header)});
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(st.rig->satelliteDir() / "808.ACT", ec);
+  EXPECT_TRUE(ec || size < 0x10000000u) << size;
+  EXPECT_FALSE(std::filesystem::exists(st.rig->satelliteDir() / "808.HOL"));
+}
+
 TEST(RobustBounds, EndlessFilesForThisStationKeepTheNewest) {
   Station st;
   for (std::uint32_t n = 1; n <= 6000; ++n) st.rig->requests.OnNewDirectoryEntry(st.e(), n, 'M');
