@@ -32,6 +32,8 @@ QApplication& app() {
   static int argc = 1;
   static char name[] = "quill_window_tests";
   static char* argv[] = {name, nullptr};
+  // One application for the whole binary, whichever test file asks first.
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
   static QApplication* a = new QApplication(argc, argv);
   return *a;
 }
