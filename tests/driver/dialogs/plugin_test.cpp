@@ -11,6 +11,8 @@
 
 #include <dlfcn.h>
 
+#include <thread>
+
 namespace corvan::kestrel::test {
 namespace {
 
@@ -43,6 +45,15 @@ TEST_F(DriverDialogsPlugin, WithoutAQApplicationNothingIsShown) {
   if (QCoreApplication::instance()) GTEST_SKIP() << "needs a process without a QApplication";
   EXPECT_EQ(m_proc(0, 0, DRV_CONFIGURE, 0, 0), DRVCNF_CANCEL);
   EXPECT_EQ(m_dlgProc(nullptr, 0, 0, 0), DRVCNF_CANCEL);
+}
+
+TEST_F(DriverDialogsPlugin, OffTheApplicationsThreadNothingIsShown) {
+  app();
+  std::int32_t result = -1;
+  std::thread caller([&] { result = m_proc(0, 0, DRV_CONFIGURE, 0, 0); });
+  caller.join();
+  EXPECT_EQ(result, DRVCNF_CANCEL);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), 0);
 }
 
 TEST_F(DriverDialogsPlugin, ConfigureRunsTheSetupOverTheLoadedDriver) {
