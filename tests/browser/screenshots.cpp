@@ -3,7 +3,9 @@
 // (fixtures from store_fixture.h), so it needs no station.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QPixmap>
+#include <QPrinter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <corvan/shared/request_table.h>
 
 #include "app/main_window.h"
+#include "core/commands.h"
 #include "store_fixture.h"
 
 using namespace corvan;
@@ -84,6 +87,31 @@ int main(int argc, char** argv) {
     pm.save(QString::fromStdString(file.string()));
     std::printf("%s: %s (%d entries)\n", file.c_str(), v, w.shown().count());
   }
+  // Each dialog, as it opens over the window, and the directory print.
+  w.chooseView("All files");
+  w.dialogShown = [&](QDialog& d) {
+    d.show();
+    app.processEvents();
+    const auto file = out / ("cabinet-" + d.objectName().toStdString() + ".png");
+    d.grab().save(QString::fromStdString(file.string()));
+    std::printf("%s: %s\n", file.c_str(), d.windowTitle().toUtf8().constData());
+    d.reject();
+  };
+  for (int command : {cmd::kSatellite, cmd::kInformation, cmd::kStatistics, cmd::kCustomSearch, cmd::kFindByNumber,
+                      cmd::kGeneralSetup})
+    w.runCommand(command);
+  w.dialogShown = nullptr;
+  w.printerChooser = [&out](const std::filesystem::path&, const QString& name) {
+    platform::PrinterChoice c;
+    c.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    c.printer->setOutputFormat(QPrinter::PdfFormat);
+    c.pdfPath = QString::fromStdString((out / name.toStdString()).string());
+    c.printer->setOutputFileName(c.pdfPath);
+    c.kind = platform::PrinterChoice::Kind::PdfFile;
+    return c;
+  };
+  w.runCommand(cmd::kPrint);
+  std::printf("%s: directory print\n", w.lastPdf().toUtf8().constData());
   w.close();
   std::filesystem::remove_all(root);
   return 0;
