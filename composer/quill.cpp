@@ -258,6 +258,9 @@ void Composer::SendContinue() {
   else if (m_edited)
     moveFile(m_fileName, savedMessageName());
   if (m_compressed) fs::remove(m_compName, ec);
+  // The text is sent: closing must not delete it, even where it could not
+  // be moved to the save folder.
+  m_previous = false;
 
   const std::string name = m_ini.getString(satelliteSection(m_satelliteNum), "Name", "", 11);
   m_host.notifyEngine("TAVO [" + name + "]");

@@ -201,6 +201,17 @@ TEST(ComposerSend, EditedMessageWithoutArchive) {
   EXPECT_TRUE(r.quill.confirmClose()) << "nothing to lose after sending";
 }
 
+TEST(ComposerSend, SentTextSurvivesAMissingSaveFolder) {
+  Rig r("[Quill]\nSource Save Directory=no-such-folder\n");
+  r.quill.EditMessage("", false);
+  r.quill.programEnded(r.quill.hInstApp());
+  r.quill.SendMsg(testing::formFor());
+  ASSERT_TRUE(r.host.boxes.empty()) << r.host.texts()[0];
+  EXPECT_TRUE(fs::exists(r.quill.uploadFileName()));
+  r.quill.closed();
+  EXPECT_TRUE(fs::exists(r.quill.FileName())) << "the only copy of the text on disk";
+}
+
 TEST(ComposerSend, SingleAttachmentIsTheBody) {
   Rig r;
   const fs::path pic = r.st.root / "Pic.GIF";
