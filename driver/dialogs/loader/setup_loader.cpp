@@ -57,8 +57,14 @@ std::int32_t runSetupPlugin(std::intptr_t owner, Driver& driver) {
   }
   auto run = reinterpret_cast<SetupRunFn>(::dlsym(plugin, kSetupRunSymbol));
   if (!run) return DRVCNF_CANCEL;
+  // The dialogs show live positions and the calibration records A/D values:
+  // a driver that is not enabled is enabled for the time they are open
+  // (motors stay off), as a control panel opens a driver before configuring it.
+  const bool wasEnabled = driver.enabled();
+  if (!wasEnabled) driver.driverProc(0, 0, DRV_ENABLE, 0, 0);
   DriverTarget target(driver);
   std::int32_t result = run(owner, &target);
+  if (!wasEnabled) driver.driverProc(0, 0, DRV_DISABLE, 0, 0);
   return result < 0 ? DRVCNF_CANCEL : result;
 }
 
