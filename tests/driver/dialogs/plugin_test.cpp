@@ -56,6 +56,29 @@ TEST_F(DriverDialogsPlugin, OffTheApplicationsThreadNothingIsShown) {
   EXPECT_EQ(QApplication::topLevelWidgets().size(), 0);
 }
 
+TEST_F(DriverDialogsPlugin, ADriverNotEnabledIsEnabledWhileTheDialogsAreOpen) {
+  app();
+  auto rotor = reinterpret_cast<KestrelRotorMessageFn>(::dlsym(m_lib, "RotorMessage"));
+  uint16_t az = 0, el = 0;
+  auto getpos = [&] { return rotor(0, ROTOR_GETPOS, reinterpret_cast<uintptr_t>(&az), reinterpret_cast<uintptr_t>(&el)); };
+  ASSERT_EQ(getpos(), KESTREL_UNSUPPORTED);  // not enabled
+  QString raw;
+  uint16_t during = 0xFFFF;
+  onModal(1000, [&](QWidget* d) {
+    during = getpos();
+    onModal(4000, [&](QWidget* c) {
+      raw = findControl<QLabel>(c, 1004)->text();  // the emulated rotor starts at A/D 128
+      click(c, 2);
+    });
+    click(d, 1041);
+    click(d, 2);
+  });
+  EXPECT_EQ(m_proc(0, 0, DRV_CONFIGURE, 0, 0), DRVCNF_CANCEL);
+  EXPECT_EQ(during, 0);
+  EXPECT_EQ(raw, "128");
+  EXPECT_EQ(getpos(), KESTREL_UNSUPPORTED);  // disabled again
+}
+
 TEST_F(DriverDialogsPlugin, ConfigureRunsTheSetupOverTheLoadedDriver) {
   app();
   ASSERT_EQ(m_proc(0, 0, DRV_ENABLE, 0, 0), 1);
