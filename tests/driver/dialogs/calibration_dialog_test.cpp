@@ -110,18 +110,23 @@ TEST_F(DriverDialogsCalibration, RawValuesAreShownAndRefreshed) {
 }
 
 TEST_F(DriverDialogsCalibration, CancelHalfwayKeepsTheOldCalibration) {
-  writeIni("");
-  Calibration c;
-  const Calibration before = c;
-  CalibrationDialog d(m_target, c, ini());
-  click(&d, 4006);
-  type(&d, 4002, "90");
-  m_target.m_raw = AxisPair{250, 0};
-  click(&d, 1);
-  click(&d, 2);
-  EXPECT_EQ(d.result(), dialogs::kCalibrationCancelled);
-  EXPECT_EQ(c, before);
-  EXPECT_EQ(key("ZIZ Setup", "AzimDegRt"), "<missing>");
+  for (bool escape : {false, true}) {
+    writeIni("");
+    Calibration c;
+    const Calibration before = c;
+    CalibrationDialog d(m_target, c, ini());
+    click(&d, 4006);
+    type(&d, 4002, "90");
+    m_target.m_raw = AxisPair{250, 0};
+    click(&d, 1);
+    if (escape)
+      QTest::keyClick(&d, Qt::Key_Escape);
+    else
+      click(&d, 2);
+    EXPECT_EQ(d.result(), dialogs::kCalibrationCancelled) << escape;
+    EXPECT_EQ(c, before);
+    EXPECT_EQ(key("ZIZ Setup", "AzimDegRt"), "<missing>");
+  }
 }
 
 TEST_F(DriverDialogsCalibration, CtrlCancelOpensTheAdvancedDialogWhoseOkWrites) {
