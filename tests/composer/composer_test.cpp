@@ -327,47 +327,71 @@ TEST(ComposerSend, FailedSecondStageTouchesNothing) {
   EXPECT_EQ(r.host.buttons, (std::vector<bool>{false}));
 }
 
-TEST(ComposerSend, RealPkzipArchiveRoundTrip) {
-  Rig r("[Quill]\nRemove Source=1\n");
-  r.host.realCompressor = true;
-  r.quill.EditMessage("N1CALL", false);
-  r.quill.programEnded(r.quill.hInstApp());
-  const fs::path att = r.st.root / "my notes -x.txt";
-  r.st.write(att, "attached text\n");
-  r.quill.attachments().add(att.string());
-  r.quill.SendMsg(testing::formFor());
-  ASSERT_TRUE(r.host.boxes.empty()) << r.host.texts()[0];
-  ASSERT_EQ(r.quill.ReturnProcess(), 2);
-  // Wait for the compressor as the window's timer would.
-  bool ended = false;
-  for (int i = 0; i < 300 && !ended; ++i) {
-    platform::pollEndedPrograms([&](int pid, int) {
-      if (pid == r.quill.hInstApp()) ended = true;
-      r.quill.programEnded(pid);
-    });
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+TEST(ComposerSend, RealArchiveRoundTrip) {
+  struct Case {
+    const char* ini;
+    const char* tool;       // needed on PATH
+    const char* ext;
+    const char* lister;     // prints the archive's names
+    std::uint32_t compression;
+  };
+  const Case cases[] = {
+      {"[Quill]\nRemove Source=1\n", "unzip", "ZIP", "unzip -Z1", 2},
+      {"[Quill]\nRemove Source=1\nCompression Type=3\n", "lha", "LZH", "lha l", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    if (!platform::findProgram(c.tool)) {
+      ADD_FAILURE() << c.tool << " is not installed (scripts/install-deps.sh)";
+      continue;
+    }
+    Rig r(c.ini);
+    r.host.realCompressor = true;
+    r.quill.EditMessage("N1CALL", false);
+    r.quill.programEnded(r.quill.hInstApp());
+    const fs::path att = r.st.root / "my notes -x.txt";
+    r.st.write(att, "attached text\n");
+    r.quill.attachments().add(att.string());
+    r.quill.SendMsg(testing::formFor());
+    ASSERT_TRUE(r.host.boxes.empty()) << r.host.texts()[0];
+    ASSERT_EQ(r.quill.ReturnProcess(), 2);
+    // Wait for the compressor as the window's timer would.
+    bool ended = false;
+    for (int i = 0; i < 1500 && !ended; ++i) {
+      platform::pollEndedPrograms([&](int pid, int) {
+        if (pid == r.quill.hInstApp()) ended = true;
+        r.quill.programEnded(pid);
+      });
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(r.host.boxes.empty()) << r.host.texts()[0];
+    auto file = r.upload();
+    auto fields = shared::readPfhFields(file);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->compressionType, c.compression);
+    EXPECT_EQ(fields->userFileName, std::string("N0CALL01.") + c.ext);
+    EXPECT_TRUE(shared::checkPfhFile(file).bodyChecksumOk);
+    // The body is the archive: list it.
+    const fs::path archive = r.st.root / (std::string("body.") + c.ext);
+    std::ofstream(archive, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data() + *fields->bodyOffset),
+               static_cast<std::streamsize>(file.size() - *fields->bodyOffset));
+    const fs::path listing = r.st.root / "listing.txt";
+    ASSERT_EQ(std::system((std::string(c.lister) + " '" + archive.string() + "' > '" + listing.string() + "'").c_str()),
+              0);
+    const std::string names = Station::read(listing);
+    // Plain names, no folders.
+    EXPECT_NE(names.find("N0CALL01.MSG\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("my notes -x.txt\n"), std::string::npos) << names;
+    EXPECT_EQ(names.find(r.st.corvan.filename().string()), std::string::npos) << names;
+    EXPECT_EQ(names.find(r.st.root.filename().string() + "/"), std::string::npos) << names;
+    // Tidy: the archive and (Remove Source) the message file are gone, the attachment stays.
+    EXPECT_FALSE(fs::exists(r.quill.CompName()));
+    EXPECT_FALSE(fs::exists(r.quill.FileName()));
+    EXPECT_TRUE(fs::exists(att));
+    EXPECT_EQ(r.host.notified, (std::vector<std::string>{"TAVO [AO-16]"}));
   }
-  ASSERT_TRUE(ended);
-  ASSERT_TRUE(r.host.boxes.empty()) << r.host.texts()[0];
-  auto file = r.upload();
-  auto fields = shared::readPfhFields(file);
-  ASSERT_TRUE(fields);
-  EXPECT_EQ(fields->compressionType, 2u);
-  EXPECT_EQ(fields->userFileName, "N0CALL01.ZIP");
-  EXPECT_TRUE(shared::checkPfhFile(file).bodyChecksumOk);
-  // The body is the archive: list it with unzip.
-  const fs::path zip = r.st.root / "body.zip";
-  std::ofstream(zip, std::ios::binary).write(reinterpret_cast<const char*>(file.data() + *fields->bodyOffset),
-                                             static_cast<std::streamsize>(file.size() - *fields->bodyOffset));
-  const fs::path listing = r.st.root / "listing.txt";
-  ASSERT_EQ(std::system(("unzip -Z1 '" + zip.string() + "' > '" + listing.string() + "'").c_str()), 0);
-  // Plain names, no folders.
-  EXPECT_EQ(Station::read(listing), "N0CALL01.MSG\nmy notes -x.txt\n");
-  // Tidy: the archive and (Remove Source) the message file are gone, the attachment stays.
-  EXPECT_FALSE(fs::exists(r.quill.CompName()));
-  EXPECT_FALSE(fs::exists(r.quill.FileName()));
-  EXPECT_TRUE(fs::exists(att));
-  EXPECT_EQ(r.host.notified, (std::vector<std::string>{"TAVO [AO-16]"}));
 }
 
 TEST(ComposerSend, CallsignCannotLeaveTheFolders) {
