@@ -133,6 +133,85 @@ TEST_F(MemoryTest, HandedOnBlocksLeaveNoDescriptorsBehind) {
   for (auto h : posted) EXPECT_TRUE(globalFree(h));
 }
 
+// A block this program locks again and again (the request table) keeps its
+// descriptor between locks; every lock must still take the file lock and
+// notice what the other side did to the block's name.
+TEST_F(MemoryTest, RepeatedlyLockedBlockStaysExactAcrossLocks) {
+  auto relock = [](BlockHandle h) {
+    for (int i = 0; i < 3; ++i) {
+      auto lock = globalLock(h);
+      if (!lock) return false;
+    }
+    return true;
+  };
+
+  // Still excludes the other program.
+  BlockHandle h = globalAlloc(9000);
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(relock(h));
+  std::optional<test::ChildProcess> writer;
+  {
+    auto lock = globalLock(h);
+    ASSERT_TRUE(lock);
+    writer.emplace(std::vector<std::string>{peer(), "mem-lock-write", hex(h), "99"});
+    ASSERT_TRUE(writer->started());
+    ::usleep(300000);
+    EXPECT_TRUE(writer->running());
+    EXPECT_EQ(lock->data()[0], 0);
+  }
+  ASSERT_EQ(writer->wait(), 0);
+  ASSERT_TRUE(relock(h));
+  EXPECT_EQ(globalLock(h)->data()[8999], 99);
+
+  // Freed by the other program: gone here too.
+  test::ChildProcess freer({peer(), "mem-free", hex(h)});
+  ASSERT_EQ(freer.wait(), 0);
+  EXPECT_FALSE(globalLock(h));
+  EXPECT_EQ(globalSize(h), 0u);
+
+  // Its name now leads to another file: the lock shows that file.
+  BlockHandle r = globalAlloc(64);
+  ASSERT_NE(r, 0u);
+  ASSERT_TRUE(relock(r));
+  char name[32];
+  std::snprintf(name, sizeof name, "blk-%08X", r);
+  const auto path = runtimeDir() / name;
+  const auto fresh = runtimeDir() / "fresh";
+  writeFile(fresh, std::string(64, '\x11'));
+  std::filesystem::rename(fresh, path);
+  {
+    auto lock = globalLock(r);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->data()[0], 0x11);
+    lock->data()[1] = 0x22;
+  }
+  EXPECT_EQ(readFile(path).substr(0, 2), "\x11\x22");
+
+  // Freed here while kept: no new lock, and the descriptor goes.
+  EXPECT_TRUE(globalFree(r));
+  EXPECT_FALSE(globalLock(r));
+  EXPECT_FALSE(globalFree(r));
+}
+
+TEST_F(MemoryTest, RepeatedlyLockedBlocksKeepFewDescriptors) {
+  auto openFds = [] {
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator(); ++it) ++n;
+    return n;
+  };
+  int before = openFds();
+  std::vector<BlockHandle> blocks;
+  for (int i = 0; i < 50; ++i) {
+    BlockHandle h = globalAlloc(32);
+    ASSERT_NE(h, 0u);
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(globalLock(h));
+    blocks.push_back(h);
+  }
+  EXPECT_LE(openFds(), before + 6);
+  for (auto h : blocks) EXPECT_TRUE(globalFree(h));
+  EXPECT_LE(openFds(), before + 2);
+}
+
 TEST_F(MemoryTest, FreeWhileLockedHereKeepsTheViewAndRefusesNewLocks) {
   BlockHandle h = globalAlloc(16);
   auto lock = globalLock(h);

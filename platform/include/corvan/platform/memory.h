@@ -7,7 +7,8 @@
 // never sees a half-written table and a crashed holder releases it. A block
 // stays valid for a program that holds it locked, even after the other side
 // freed it; once unlocked, a freed block is gone. A program keeps no
-// descriptor of a block it does not hold locked.
+// descriptor of a block it locked once and handed on; of the blocks it locks
+// again and again it keeps the descriptors of at most a few between locks.
 #pragma once
 
 #include <cstddef>
