@@ -72,6 +72,7 @@ GeneralSetupDialog::GeneralSetupDialog(Engine& engine, QWidget* parent) : QDialo
   boxes->addWidget(makeCheck(this, 127, QStringLiteral("Grab all heard files")));
   boxes->addWidget(makeCheck(this, 128, QStringLiteral("Block ALL BBS files")));
   boxes->addWidget(makeCheck(this, 133, QStringLiteral("Run Postie at end of pass")));
+  boxes->addWidget(makeCheck(this, 134, QStringLiteral("Modern PACSAT server")));
   columns->addWidget(options);
   top->addLayout(columns);
   top->addLayout(makeButtonRow(*this, true, true));
@@ -88,6 +89,7 @@ GeneralSetupDialog::GeneralSetupDialog(Engine& engine, QWidget* parent) : QDialo
   setChecked(this, 127, f.grabAll);
   setChecked(this, 128, f.blockBbsFiles);
   setChecked(this, 133, f.runPostie);
+  setChecked(this, 134, f.modernServer);
 
   connect(platform::findControl<QPushButton>(this, kOk), &QPushButton::clicked, this, [this] {
     applyGeneralSetup(m_engine.settings, form());
@@ -107,6 +109,7 @@ GeneralSetupForm GeneralSetupDialog::form() const {
   f.grabAll = checked(this, 127);
   f.blockBbsFiles = checked(this, 128);
   f.runPostie = checked(this, 133);
+  f.modernServer = checked(this, 134);
   return f;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "broadcast/outside_programs.h"
+#include "config/protocol_dialect.h"
 #include "core/engine.h"
 #include "link/serial.h"
 
@@ -58,6 +59,7 @@ GeneralSetupForm generalSetupForm(const EngineSettings& s) {
   f.grabAll = s.grabAll;
   f.blockBbsFiles = s.blockBbsFiles;
   f.runPostie = s.runPostie;
+  f.modernServer = isModernProtocol(s);
   return f;
 }
 
@@ -72,6 +74,7 @@ void applyGeneralSetup(EngineSettings& s, const GeneralSetupForm& f) {
   s.grabAll = f.grabAll;
   s.blockBbsFiles = f.blockBbsFiles;
   s.runPostie = f.runPostie;
+  s.protocol = f.modernServer ? protocol::kModern : protocol::kClassic;
 }
 
 TncSettingsForm tncSettingsForm(const EngineSettings& s) {

@@ -36,6 +36,7 @@ struct GeneralSetupForm {
   bool grabAll = false;             // 127
   bool blockBbsFiles = false;       // 128
   bool runPostie = false;           // 133
+  bool modernServer = false;        // 134, "Protocol" 1: the satellite runs a modern PACSAT server
 };
 GeneralSetupForm generalSetupForm(const EngineSettings& settings);
 // Empty edits keep their value; minutes become seconds, 0 meaning one day.
