@@ -91,7 +91,8 @@ class CabinetLiveEngine : public ::testing::Test {
                        << pty.toStdString() << "\n[Satellite 1]\nName=PACSIM\nSatellite Directory="
                        << (root / "sat").string()
                        << "\nComms Setting=SIM\nBBS Callsign=PACSIM-12\nBdcst Callsign=PACSIM-11\nUse Clock=0\n"
-                          "Run Postie=0\nAOS Delay=0\nAuto Load CB=0\nAuto Quit CB=0\n"
+                          // Postie stays out of it: the tests look at the downloads themselves.
+                          "Run Postie=0\nProcess Threshold=0\nAOS Delay=0\nAuto Load CB=0\nAuto Quit CB=0\n"
                           "[Comms 1]\nName=SIM\nPort=1\nSpeed=9600\nTNC Type=8\n";
     // The station's table before the pass: file 0x100 PRIORITY, changed.
     std::vector<std::uint8_t> inf(shared::kRequestTableSize, 0);
