@@ -84,16 +84,22 @@ SelectSatelliteDialog::SelectSatelliteDialog(const QStringList& names, QWidget* 
   QPushButton* ok = nullptr;
   layout->addLayout(buttonRow(this, true, kSelectSatelliteHelp, &ok));
   ok->setEnabled(false);
-  connect(m_list, &QListWidget::currentRowChanged, ok, [ok](int row) { ok->setEnabled(row >= 0); });
+  // Only a name the operator selected enables OK; the list's focus alone
+  // selects nothing.
+  connect(m_list, &QListWidget::itemSelectionChanged, ok,
+          [this, ok] { ok->setEnabled(!m_list->selectedItems().isEmpty()); });
   connect(ok, &QPushButton::clicked, this, [this] { choose(); });
   connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { choose(); });
 }
 
 void SelectSatelliteDialog::choose() {
-  if (m_list->currentRow() >= 0) accept();
+  if (!m_list->selectedItems().isEmpty()) accept();
 }
 
-int SelectSatelliteDialog::chosen() const { return result() == QDialog::Accepted ? m_list->currentRow() : -1; }
+int SelectSatelliteDialog::chosen() const {
+  if (result() != QDialog::Accepted || m_list->selectedItems().isEmpty()) return -1;
+  return m_list->row(m_list->selectedItems().front());
+}
 
 TextSheetDialog::TextSheetDialog(int resource, const QString& caption, const std::vector<Row>& rows,
                                  const ControlTexts& texts, QWidget* parent)
