@@ -14,6 +14,7 @@
 #include <corvan/satsim/samples.h>
 #include <corvan/shared/crc16.h>
 #include <corvan/shared/pfh.h>
+#include <corvan/shared/pfh_writer.h>
 
 #include "broadcast/reception.h"
 #include "requests/request_module.h"
@@ -44,6 +45,12 @@ std::string hex(std::uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%X", v);
   return buf;
+}
+
+bool simLogged(const std::vector<std::string>& log, const std::string& part) {
+  for (const auto& l : log)
+    if (l.find(part) != std::string::npos) return true;
+  return false;
 }
 
 struct Station {
@@ -293,4 +300,80 @@ TEST(ModernAir, ClassicEngineCannotWorkAModernServer) {
   for (const auto& f : air.sim->store().files())
     EXPECT_FALSE(std::filesystem::exists(air.satelliteDir() / (hex(f.number) + ".DL"))) << hex(f.number);
   EXPECT_NE(air.sink.pane(engine::StatusPane::Directory), "DIR <Up to Date>");
+}
+
+TEST(ModernSim, LinkEndsAfterThirtySecondsOfSilence) {
+  satsim::SimConfig c;
+  c.idleFiles = false;
+  c.idleDirectory = false;
+  SimOnly s(c);
+  satsim::Ax25Frame sabm;
+  sabm.destination = *shared::encodeAddress("PACSIM-12");
+  sabm.source = *shared::encodeAddress("N0CALL");
+  sabm.control = satsim::ctl::kSabm | satsim::ctl::kPf;
+  Bytes kiss;
+  satsim::appendKissFrame(satsim::buildAx25Frame(sabm), kiss);
+  s.sim->receive(kiss, 1000);
+  s.sim->advance(1000 + 29000);
+  EXPECT_FALSE(simLogged(s.log, "idle, releasing"));
+  s.sim->advance(1000 + 31000);
+  EXPECT_TRUE(simLogged(s.log, "idle, releasing"));
+}
+
+TEST(ModernAir, HoleListSentWhileQueuedGoesUnansweredAndTheStationAsksAgain) {
+  // Nothing is broadcast unasked; other stations share the queue, and this
+  // one asks again at once when it becomes the last in it: those requests
+  // meet a server that stays silent.
+  Station st;
+  harness::AirConfig c = st.config(1);
+  c.satelliteKeys += "EOQ Action=1\n";
+  c.sim.idleDirectory = false;
+  c.sim.idleFiles = false;
+  c.sim.lossRate = 0.1;
+  c.sim.seed = 4;
+  c.sim.crowd = 4;
+  c.sim.crowdPeriodMs = 3000;
+  // A long message to the station: lost pieces leave holes to ask for.
+  satsim::FileStore store = sampleStore("N0CALL");
+  {
+    using shared::PfhItem;
+    Bytes body(20000);
+    for (std::size_t k = 0; k < body.size(); ++k) body[k] = static_cast<std::uint8_t>(k * 13 + 1);
+    const auto file = shared::writePfhFile(
+        {PfhItem::number(1, 0, 4), PfhItem::paddedText(2, "LONG", 8), PfhItem::paddedText(3, "TXT", 3),
+         PfhItem::number(4, 0, 4), PfhItem::number(5, harness::kAirStart - 500, 4),
+         PfhItem::number(6, harness::kAirStart - 500, 4), PfhItem::number(7, 0, 1), PfhItem::number(8, 0, 1),
+         PfhItem::number(9, 0, 2), PfhItem::number(10, 0, 2), PfhItem::number(11, 0, 2), PfhItem::text(16, "W1AW"),
+         PfhItem::text(20, "N0CALL"), PfhItem::text(34, "A long one")},
+        body);
+    ASSERT_TRUE(file);
+    store.add(*file, harness::kAirStart - 60, "");
+  }
+  VirtualAir air(c, std::move(store));
+  st.wire(air);
+  air.start();
+  const auto& mine = air.sim->store().files().back();
+  const auto path = air.satelliteDir() / (hex(mine.number) + ".DL");
+  for (int s = 0; s < 10 * 60 && !std::filesystem::exists(path); ++s) air.run(1000);
+  EXPECT_TRUE(simLogged(air.simLog, "while queued, no answer"));
+  EXPECT_EQ(readFile(path), mine.bytes);
+  EXPECT_EQ(air.sink.pane(engine::StatusPane::Directory), "DIR <Up to Date>");
+}
+
+TEST(ModernAir, ServerWithAWrongClockTakesNoUpload) {
+  Station st;
+  harness::AirConfig c = st.config(1);
+  c.sim.clockWrong = true;
+  VirtualAir air(c, sampleStore("N0CALL"));
+  st.wire(air);
+  const auto message = satsim::sampleFiles("AB1CD", harness::kAirStart - 100, satsim::Elements{})[1].bytes;
+  std::ofstream(air.satelliteDir() / "REPLY.OUT", std::ios::binary)
+      .write(reinterpret_cast<const char*>(message.data()), static_cast<std::streamsize>(message.size()));
+  const std::size_t before = air.sim->store().size();
+  air.start();
+  air.run(3 * 60 * 1000);
+  EXPECT_EQ(air.sink.pane(engine::StatusPane::BbsText), "Full: A");
+  EXPECT_FALSE(air.sink.loggedStarting("Logged in at"));
+  EXPECT_EQ(air.sim->store().size(), before);
+  EXPECT_TRUE(std::filesystem::exists(air.satelliteDir() / "REPLY.OUT")) << "still waiting to go up";
 }
