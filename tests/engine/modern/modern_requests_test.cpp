@@ -197,6 +197,8 @@ class ModernUploadTest : public ModernTest {
       for (const auto& f : sent()) {
         if (!f.isI() || f.pid() != 0xF0) continue;
         const Bytes p = f.info();
+        // One FTL0 packet per I frame, never two joined or one split.
+        EXPECT_EQ(p.size(), 2u + (p[0] | static_cast<std::size_t>(p[1] >> 5) << 8));
         if ((p[1] & 0x1F) == 1) return got;
         if ((p[1] & 0x1F) == 0) got.insert(got.end(), p.begin() + 2, p.end());
       }
