@@ -26,15 +26,26 @@ std::string ansiColour(Colour c) {
   }
 }
 
+std::string printableText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || (b >= 0x7F && b <= 0x9F)) c = '.';
+  }
+  return out;
+}
+
 void HeadlessSink::log(Colour colour, std::string_view text) {
-  const std::string_view line = logLineText(text);
+  // Titles and callsigns come from the air: a control character from there
+  // must not reach the terminal as an escape sequence of its own.
+  const std::string line = printableText(logLineText(text));
   const std::string on = m_colour ? ansiColour(colour) : std::string();
-  std::fprintf(m_out, "%s%.*s%s\n", on.c_str(), static_cast<int>(line.size()), line.data(), on.empty() ? "" : "\x1b[0m");
+  std::fprintf(m_out, "%s%s%s\n", on.c_str(), line.c_str(), on.empty() ? "" : "\x1b[0m");
   std::fflush(m_out);
 }
 
 void HeadlessSink::monitor(std::string_view text) {
-  for (const auto& piece : splitMonitorText(text)) std::fprintf(m_out, "| %s\n", piece.c_str());
+  for (const auto& piece : splitMonitorText(text)) std::fprintf(m_out, "| %s\n", printableText(piece).c_str());
   std::fflush(m_out);
 }
 

@@ -30,6 +30,9 @@ class HeadlessSink final : public EngineSink {
   bool m_colour;
 };
 
+// The text with every control character (0x00-0x1F, 0x7F-0x9F) shown as '.'.
+std::string printableText(std::string_view text);
+
 // The ANSI sequence that starts a log colour ("" for black: the terminal's own).
 std::string ansiColour(Colour colour);
 
