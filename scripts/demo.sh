@@ -150,7 +150,8 @@ if ((${#stores[@]})); then
 else
   echo "-- no directory entries stored"
 fi
-downloads=("$sat"/*.DL "$sat"/*.DL1)
+# The mail processor moves the downloads it has filed into POSTED/.
+downloads=("$sat"/*.DL "$sat"/*.DL1 "$sat"/POSTED/*.DL "$sat"/POSTED/*.DL1)
 if ((${#downloads[@]})); then
   echo "-- files downloaded:"
   for f in "${downloads[@]}"; do
@@ -159,6 +160,10 @@ if ((${#downloads[@]})); then
   done
 else
   echo "-- no file downloaded in this pass"
+fi
+messages=("$sat"/*.MSG)
+if ((${#messages[@]})); then
+  echo "-- messages filed by the mail processor for the browser: ${messages[*]##*/}"
 fi
 uploaded=("$sat"/*.UL)
 if ((${#uploaded[@]})); then
