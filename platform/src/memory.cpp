@@ -54,6 +54,7 @@ struct Held {
   bool acquiring = false;  // a thread waits for the file lock of this kept block
   std::uint8_t* map = nullptr;
   std::size_t size = 0;
+  fs::path path;  // the name it was opened by
   dev_t dev = 0;
   ino_t ino = 0;
   std::uint64_t lastUse = 0;
@@ -88,9 +89,8 @@ bool setLock(int fd, short type) {
 
 bool ours(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::getuid(); }
 
-// Opens a block's file by its name; -1 when there is no such block of ours.
-int openBlock(BlockHandle h) {
-  fs::path p = blockPath(h);
+// Opens a block's file by its name p; -1 when there is no such block of ours.
+int openBlock(const fs::path& p) {
   if (p.empty()) return -1;
   int fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return -1;
@@ -104,12 +104,11 @@ int openBlock(BlockHandle h) {
 
 // Whether the block's name still leads to the file this process keeps open
 // (the other side may have freed it, or freed it and allocated another block
-// that drew the same handle).
-bool stillNamed(BlockHandle h, const Held& held) {
-  fs::path p = blockPath(h);
+// that drew the same handle). The file was checked when it was opened.
+bool stillNamed(const Held& held) {
   struct stat st {};
-  return !p.empty() && ::lstat(p.c_str(), &st) == 0 && ours(st) && st.st_dev == held.dev &&
-         st.st_ino == held.ino && static_cast<std::size_t>(st.st_size) == held.size;
+  return ::lstat(held.path.c_str(), &st) == 0 && st.st_dev == held.dev && st.st_ino == held.ino &&
+         static_cast<std::size_t>(st.st_size) == held.size;
 }
 
 void closeHeld(Held& held) {
@@ -244,7 +243,7 @@ std::optional<BlockLock> globalLock(BlockHandle handle) {
     if (it != g_held.end()) {
       Held& held = it->second;
       if (held.locks > 0) return nestedLock(handle, held);
-      if (stillNamed(handle, held)) {
+      if (stillNamed(held)) {
         held.acquiring = true;
         keptFd = held.fd;
       } else {
@@ -269,7 +268,8 @@ std::optional<BlockLock> globalLock(BlockHandle handle) {
     return std::optional<BlockLock>(BlockLock(handle, held.map, held.size));
   }
 
-  int fd = openBlock(handle);
+  fs::path path = blockPath(handle);
+  int fd = openBlock(path);
   if (fd < 0) return std::nullopt;
   // Waits for the other program, without holding g_mutex.
   if (!setLock(fd, F_WRLCK)) {
@@ -293,10 +293,12 @@ std::optional<BlockLock> globalLock(BlockHandle handle) {
   held.locks = 1;
   held.map = static_cast<std::uint8_t*>(map);
   held.size = size;
+  held.path = std::move(path);
   held.dev = st.st_dev;
   held.ino = st.st_ino;
-  g_held[handle] = held;
-  return std::optional<BlockLock>(BlockLock(handle, held.map, size));
+  std::uint8_t* data = held.map;
+  g_held[handle] = std::move(held);
+  return std::optional<BlockLock>(BlockLock(handle, data, size));
 }
 
 BlockLock::BlockLock(BlockHandle handle, std::uint8_t* data, std::size_t size)
