@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include <corvan/shared/request_table.h>
@@ -152,37 +153,60 @@ bool heardRecently(const Engine& engine, std::uint32_t fileNumber) {
   return false;
 }
 
-std::uint32_t PickFillTarget(Engine& engine, bool preferHeard) {
-  std::uint32_t best = 0;
+namespace {
+
+// The status byte of a record follows its file number and time stamp.
+constexpr std::size_t kStatusAt = 8;
+
+// Both answers of PickFillTarget, from one pass over the table under one lock.
+struct FillChoice {
+  std::uint32_t plain = 0;
+  std::uint32_t preferHeard = 0;
+};
+
+struct Best {
+  bool have = false;
+  shared::RequestRecord record;
+  std::uint8_t code = 0;
+  void take(const shared::RequestRecord& r, std::uint8_t c) {
+    record = r;
+    code = c;
+    have = true;
+  }
+};
+
+FillChoice pickFillTargets(Engine& engine) {
+  FillChoice choice;
   const std::uint32_t target = fillOf(engine).target;
   withRequestTable(engine, [&](std::span<std::uint8_t> table) {
-    bool have = false;
-    shared::RequestRecord bestRecord;
+    Best plain, heard;
     const std::size_t n = shared::requestRecordCount(table);
     for (std::size_t i = 0; i < n; ++i) {
+      // Most records are not wanted: their status byte alone rules them out.
+      const std::uint8_t code = table[i * shared::kRequestRecordSize + kStatusAt] & rs::kCodeMask;
+      if (!shared::isWantedStatus(code)) continue;
       const shared::RequestRecord r = shared::readRequestRecord(table, i);
-      const std::uint8_t code = r.status & rs::kCodeMask;
-      if (r.fileNumber == 0 || !shared::isWantedStatus(code)) continue;
-      bool take = !have;
-      if (have) {
-        const std::uint8_t bestCode = bestRecord.status & rs::kCodeMask;
-        if (code > bestCode) {
-          take = true;
-        } else if (code == bestCode) {
-          if (!preferHeard) take = r.timeStamp < bestRecord.timeStamp;
-          else
-            take = heardRecently(engine, r.fileNumber) && r.fileNumber != target &&
-                   r.timeStamp < bestRecord.timeStamp;
-        }
-      }
-      if (take) {
-        bestRecord = r;
-        have = true;
-      }
+      if (r.fileNumber == 0) continue;
+      if (!plain.have || code > plain.code || (code == plain.code && r.timeStamp < plain.record.timeStamp))
+        plain.take(r, code);
+      // Preferring heard files, a tie goes to an older one only when it was
+      // heard and is not the current target.
+      if (!heard.have || code > heard.code ||
+          (code == heard.code && r.timeStamp < heard.record.timeStamp && r.fileNumber != target &&
+           heardRecently(engine, r.fileNumber)))
+        heard.take(r, code);
     }
-    if (have) best = bestRecord.fileNumber;
+    if (plain.have) choice.plain = plain.record.fileNumber;
+    if (heard.have) choice.preferHeard = heard.record.fileNumber;
   });
-  return best;
+  return choice;
+}
+
+}  // namespace
+
+std::uint32_t PickFillTarget(Engine& engine, bool preferHeard) {
+  const FillChoice choice = pickFillTargets(engine);
+  return preferHeard ? choice.preferHeard : choice.plain;
 }
 
 std::vector<std::uint8_t> directoryRequestBody(const std::vector<Hole>& holes) {
@@ -263,8 +287,9 @@ void OnAutoIdle(Engine& engine) {
     else RequestDirectoryFill(engine);
     return;
   }
-  std::uint32_t f = PickFillTarget(engine, true);
-  if (f == 0) f = PickFillTarget(engine, false);
+  const FillChoice choice = pickFillTargets(engine);
+  std::uint32_t f = choice.preferHeard;
+  if (f == 0) f = choice.plain;
   if (f != 0) {
     fill.target = f;
     RequestFileFill(engine, f);
@@ -309,11 +334,17 @@ void OnQueueAnnouncement(Engine& engine, std::string_view text) {
     fill.tail = true;
   }
 
+  // The table is read at most once here: nothing below changes it.
+  std::optional<std::uint32_t> picked;
+  auto pick = [&] {
+    if (!picked) picked = PickFillTarget(engine, false);
+    return *picked;
+  };
   if (!schedule && listed) {
     const bool directoryQueued = text.find(call + "\\D") != std::string_view::npos;
-    if (fill.target == 0 || !directoryQueued || PickFillTarget(engine, false) == 0) return;
+    if (fill.target == 0 || !directoryQueued || pick() == 0) return;
   }
-  if (PickFillTarget(engine, false) != 0 || e - fill.queueFileCount < 12 || e < 18) startRequestTimer(engine);
+  if (pick() != 0 || e - fill.queueFileCount < 12 || e < 18) startRequestTimer(engine);
 }
 
 void onQueueState(Engine& engine, std::string_view text) { engine.sink.status(StatusPane::QueueText, text); }

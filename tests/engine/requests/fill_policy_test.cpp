@@ -226,6 +226,8 @@ TEST_F(FillTest, PickFillTarget) {
       {"prefer heard: an older tie that was heard", {{1, rs::kAuto, 9}, {2, rs::kAuto, 3}, {3, rs::kAuto, 5}}, {3},
        1, 0, 2, 3},
       {"prefer heard: not the fill target", {{1, rs::kAuto, 9}, {3, rs::kAuto, 5}}, {3}, 1, 3, 3, 1},
+      {"prefer heard: a heard tie that is newer is passed over", {{1, rs::kAuto, 3}, {3, rs::kAuto, 5}}, {3}, 1, 0,
+       1, 1},
       {"prefer heard: heard too long ago", {{1, rs::kAuto, 9}, {3, rs::kAuto, 5}}, {3, 7, 8}, 1, 0, 3, 1},
       {"prefer heard: the window follows the queue count", {{1, rs::kAuto, 9}, {3, rs::kAuto, 5}}, {3, 7, 8}, 3, 0,
        3, 3},
