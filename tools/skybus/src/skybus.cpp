@@ -1,7 +1,10 @@
-// The handle table and the forwarding to the loaded drivers. One mutex
-// guards everything; driver calls are short (the set-up dialog is not
-// reached from here), so they run under it.
+// The handle table and the forwarding to the drivers: hosted in this
+// process, or in the process that hosts them for the user (share.h). One
+// mutex guards everything; driver calls and forwarded requests are short
+// (the set-up dialog is not reached from here), so they run under it.
 #include "driver_lookup.h"
+#include "share.h"
+#include "wire.h"
 
 #include <corvan/kestrel/kestrel.h>
 #include <corvan/platform/paths.h>
@@ -9,8 +12,13 @@
 #include <corvan/skybus/skybus.h>
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -24,14 +32,20 @@ namespace corvan::skybus {
 namespace {
 
 constexpr std::size_t kMaxHandles = 64;
+constexpr int kReplyTimeoutMs = 3000;
 
 struct LoadedDriver {
-  std::string path;
+  std::string key;   // the driver file and the config folder
+  std::string path;  // what dlopen is given
+  std::filesystem::path socket;
+  // Hosted here (lib set) or forwarded to the host (fd >= 0).
   void* lib = nullptr;
   KestrelDriverProcFn proc = nullptr;
   KestrelRotorMessageFn rotor = nullptr;
   KestrelRadioMessageFn radio = nullptr;
-  std::map<std::uint16_t, int> controls[2];  // per device and unit: open control handles
+  std::map<std::uint16_t, int> controls[2];  // hosted: open control handles per device and unit
+  int fd = -1;
+  bool hosting = false;  // this process listens on socket
 };
 
 struct Handle {
@@ -39,6 +53,7 @@ struct Handle {
   std::uint32_t mode;
   LoadedDriver* driver;
   std::uint16_t unit;
+  std::uint32_t bands;
 };
 
 struct State {
@@ -48,6 +63,7 @@ struct State {
   std::uint16_t next = 1;
   std::optional<std::string> selected[2];
   std::string lastError;
+  bool stopping = false;  // the process is ending: the drivers are going away
 };
 
 // Never destroyed: the drivers loaded from here must outlive every static
@@ -68,7 +84,223 @@ void fail(State& s, std::string why) {
   s.lastError = std::move(why);
 }
 
-// The driver of a device, loaded and enabled on first use.
+// ---- hosted drivers (the mutex is held) ----
+
+bool hasDevice(const LoadedDriver& d, int device) {
+  return device == SKYBUS_ROTOR ? d.rotor != nullptr : d.radio != nullptr;
+}
+
+Reply localMessage(LoadedDriver& d, int device, std::uint16_t unit, std::uint16_t message,
+                   std::uint32_t a, std::uint32_t b) {
+  Reply out;
+  if (!hasDevice(d, device)) {
+    out.result = SKYBUS_NO_DRIVER;
+    return out;
+  }
+  if (device == SKYBUS_ROTOR) {
+    if (message == ROTOR_GETPOS) {
+      std::uint16_t az = 0, el = 0;
+      out.result = d.rotor(unit, message, reinterpret_cast<std::uintptr_t>(&az), reinterpret_cast<std::uintptr_t>(&el));
+      out.out1 = az, out.out2 = el;
+    } else {
+      out.result = d.rotor(unit, message, a, b);
+    }
+  } else if (message == RADIO_GETFREQ || message == RADIO_GETMODE) {
+    std::uint32_t rx = 0, tx = 0;
+    out.result = d.radio(unit, message, reinterpret_cast<std::uintptr_t>(&rx), reinterpret_cast<std::uintptr_t>(&tx), 0);
+    out.out1 = rx, out.out2 = tx;
+  } else {
+    out.result = d.radio(unit, message, a, b, 0);
+  }
+  return out;
+}
+
+std::uint16_t localControlOpen(LoadedDriver& d, int device, std::uint16_t unit, std::uint32_t bands) {
+  if (!hasDevice(d, device)) return SKYBUS_NO_DRIVER;
+  int& controls = d.controls[device][unit];
+  if (controls == 0) {
+    std::uint16_t r = device == SKYBUS_ROTOR
+                          ? d.rotor(unit, ROTOR_OPEN, 0, 0)
+                          : d.radio(unit, RADIO_OPEN, 0, 0, static_cast<std::uintptr_t>(bands & 0xFFFF) << 16);
+    if (r != 0) return r;
+  }
+  ++controls;
+  return SKYBUS_OK;
+}
+
+std::uint16_t localControlClose(LoadedDriver& d, int device, std::uint16_t unit) {
+  if (!hasDevice(d, device)) return SKYBUS_NO_DRIVER;
+  int& controls = d.controls[device][unit];
+  if (controls <= 0) return SKYBUS_OK;
+  if (--controls > 0) return SKYBUS_OK;
+  return device == SKYBUS_ROTOR ? d.rotor(unit, ROTOR_CLOSE, 0, 0) : d.radio(unit, RADIO_CLOSE, 0, 0, 0);
+}
+
+Reply localCall(State& s, LoadedDriver& d, const Request& r) {
+  Reply out;
+  if (s.stopping) {
+    out.result = SKYBUS_NO_DRIVER;
+    return out;
+  }
+  switch (r.op) {
+    case Op::Message:
+      return localMessage(d, r.device, r.unit, r.message, r.a, r.b);
+    case Op::ControlOpen:
+      out.result = localControlOpen(d, r.device, r.unit, r.a);
+      return out;
+    case Op::ControlClose:
+      out.result = localControlClose(d, r.device, r.unit);
+      return out;
+    case Op::RadioIsOpen:
+      out.result = d.controls[SKYBUS_RADIO][r.unit] > 0 ? 1 : 0;
+      return out;
+  }
+  return out;
+}
+
+// Serves the other processes' requests for a hosted driver. A peer that goes
+// away gives up the control handles it held.
+void serve(int listenFd, LoadedDriver* d) {
+  struct Peer {
+    int fd;
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> held;
+  };
+  std::vector<Peer> peers;
+  State& s = state();
+  for (;;) {
+    std::vector<pollfd> fds{{listenFd, POLLIN, 0}};
+    for (const Peer& p : peers) fds.push_back({p.fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+    if (fds[0].revents & POLLIN) {
+      int fd = acceptPeer(listenFd);
+      if (fd >= 0) peers.push_back({fd, {}});
+    }
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+      if (!fds[i].revents) continue;
+      Peer& p = peers[i - 1];
+      std::uint8_t buf[kRequestSize];
+      Request r;
+      bool ok = readFull(p.fd, buf, sizeof buf, kReplyTimeoutMs) && decode(buf, r);
+      if (ok) {
+        Reply out;
+        {
+          std::lock_guard lock(s.mutex);
+          out = localCall(s, *d, r);
+        }
+        if (r.op == Op::ControlOpen && out.result == SKYBUS_OK) p.held.emplace_back(r.device, r.unit);
+        if (r.op == Op::ControlClose) {
+          auto it = std::find(p.held.begin(), p.held.end(), std::make_pair(r.device, r.unit));
+          if (it != p.held.end()) p.held.erase(it);
+        }
+        const auto bytes = encode(out);
+        ok = writeFull(p.fd, bytes.data(), bytes.size());
+      }
+      if (!ok) {
+        std::lock_guard lock(s.mutex);
+        for (const auto& [device, unit] : p.held) localControlClose(*d, device, unit);
+        p.held.clear();
+        ::close(p.fd);
+        p.fd = -1;
+      }
+    }
+    std::erase_if(peers, [](const Peer& p) { return p.fd < 0; });
+  }
+}
+
+// The drivers go away with the process: serve nothing more, and take the
+// sockets down so that the next program hosts at once.
+void stopAtExit() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  s.stopping = true;
+  for (const auto& d : s.drivers)
+    if (d->hosting) ::unlink(d->socket.c_str());
+}
+
+// Loads, enables and hosts the driver here.
+bool loadHere(State& s, LoadedDriver& d) {
+  void* lib = ::dlopen(d.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* e = ::dlerror();
+    fail(s, "cannot load driver " + d.path + ": " + (e ? e : "?"));
+    return false;
+  }
+  auto proc = reinterpret_cast<KestrelDriverProcFn>(::dlsym(lib, "DriverProc"));
+  auto rotor = reinterpret_cast<KestrelRotorMessageFn>(::dlsym(lib, "RotorMessage"));
+  auto radio = reinterpret_cast<KestrelRadioMessageFn>(::dlsym(lib, "RadioMessage"));
+  if (!proc || (!rotor && !radio)) {
+    fail(s, d.path + " is not a rotor/radio driver");
+    ::dlclose(lib);
+    return false;
+  }
+  if (proc(1, 0, DRV_LOAD, 0, 0) == 0 || proc(1, 0, DRV_ENABLE, 0, 0) == 0) {
+    fail(s, d.path + " could not be enabled");
+    proc(1, 0, DRV_FREE, 0, 0);
+    ::dlclose(lib);
+    return false;
+  }
+  proc(1, 0, DRV_OPEN, 0, 0);
+  d.lib = lib, d.proc = proc, d.rotor = rotor, d.radio = radio;
+  // Registered after the driver's own static objects, so it runs before them.
+  static bool registered = (std::atexit(stopAtExit), true);
+  (void)registered;
+  if (!d.socket.empty()) {
+    int listenFd = listenHost(d.socket);
+    if (listenFd >= 0) {
+      d.hosting = true;
+      std::thread(serve, listenFd, &d).detach();
+    }
+  }
+  return true;
+}
+
+// Joins the host of the driver, or becomes it.
+bool attach(State& s, LoadedDriver& d) {
+  const int lock = d.socket.empty() ? -1 : lockElection(d.socket);
+  bool ok = false;
+  if (lock >= 0) {
+    d.fd = connectHost(d.socket);
+    ok = d.fd >= 0;
+  }
+  if (!ok) ok = loadHere(s, d);
+  unlockElection(lock);
+  return ok;
+}
+
+Reply call(State& s, LoadedDriver& d, const Request& r);
+
+// After the host went away: join the next one (or host), and hold again the
+// control handles of this process.
+bool reattach(State& s, LoadedDriver& d) {
+  ::close(d.fd);
+  d.fd = -1;
+  if (!attach(s, d)) return false;
+  for (const auto& [id, h] : s.handles)
+    if (h.driver == &d && h.mode == SKYBUS_MODE_CONTROL) {
+      Request r;
+      r.op = Op::ControlOpen, r.device = static_cast<std::uint8_t>(h.device), r.unit = h.unit, r.a = h.bands;
+      call(s, d, r);
+    }
+  return true;
+}
+
+Reply remoteCall(LoadedDriver& d, const Request& r, bool& ok) {
+  const auto bytes = encode(r);
+  std::uint8_t buf[kReplySize];
+  ok = writeFull(d.fd, bytes.data(), bytes.size()) && readFull(d.fd, buf, sizeof buf, kReplyTimeoutMs);
+  return ok ? decodeReply(buf) : Reply{};
+}
+
+Reply call(State& s, LoadedDriver& d, const Request& r) {
+  if (d.fd < 0) return localCall(s, d, r);
+  bool ok = false;
+  Reply out = remoteCall(d, r, ok);
+  if (ok) return out;
+  if (!reattach(s, d)) return Reply{SKYBUS_NO_DRIVER, 0, 0};
+  return d.fd < 0 ? localCall(s, d, r) : remoteCall(d, r, ok);
+}
+
+// The driver of a device: joined or loaded on first use.
 LoadedDriver* driverFor(State& s, int device) {
   const std::string name = configuredName(s, device);
   auto candidates = driverCandidates(name, searchDirs());
@@ -76,58 +308,38 @@ LoadedDriver* driverFor(State& s, int device) {
     fail(s, "not a driver name: \"" + name + "\"");
     return nullptr;
   }
-  void* lib = nullptr;
-  std::string path, errors;
+  // The first file that exists; a bare name is left to the loader's search.
+  std::string path;
   for (const auto& c : *candidates) {
-    lib = ::dlopen(c.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (lib) {
+    std::error_code ec;
+    if (c.find('/') == std::string::npos || std::filesystem::is_regular_file(c, ec)) {
       path = c;
       break;
     }
-    if (const char* e = ::dlerror()) errors += std::string(errors.empty() ? "" : "; ") + e;
   }
-  if (!lib) {
-    fail(s, "cannot load driver \"" + name + "\": " + errors);
+  if (path.empty()) {
+    fail(s, "cannot find driver \"" + name + "\"");
     return nullptr;
   }
-  // The same library found again (dlopen hands out one handle per library).
-  for (auto& d : s.drivers) {
-    if (d->lib == lib) {
-      ::dlclose(lib);
-      if (device == SKYBUS_ROTOR ? d->rotor == nullptr : d->radio == nullptr) {
-        fail(s, path + " has no " + (device == SKYBUS_ROTOR ? "RotorMessage" : "RadioMessage"));
-        return nullptr;
-      }
-      return d.get();
-    }
-  }
+  std::error_code ec;
+  if (auto canonical = std::filesystem::canonical(path, ec); !ec) path = canonical.string();
+  const std::string key = path + "\n" + platform::configDir().string();
+  for (auto& d : s.drivers)
+    if (d->key == key) return d.get();
   auto d = std::make_unique<LoadedDriver>();
+  d->key = key;
   d->path = path;
-  d->lib = lib;
-  d->proc = reinterpret_cast<KestrelDriverProcFn>(::dlsym(lib, "DriverProc"));
-  d->rotor = reinterpret_cast<KestrelRotorMessageFn>(::dlsym(lib, "RotorMessage"));
-  d->radio = reinterpret_cast<KestrelRadioMessageFn>(::dlsym(lib, "RadioMessage"));
-  const bool hasDevice = device == SKYBUS_ROTOR ? d->rotor != nullptr : d->radio != nullptr;
-  if (!d->proc || !hasDevice) {
-    fail(s, path + " is not a rotor/radio driver");
-    ::dlclose(lib);
-    return nullptr;
-  }
-  if (d->proc(1, 0, DRV_LOAD, 0, 0) == 0 || d->proc(1, 0, DRV_ENABLE, 0, 0) == 0) {
-    fail(s, path + " could not be enabled");
-    d->proc(1, 0, DRV_FREE, 0, 0);
-    ::dlclose(lib);
-    return nullptr;
-  }
-  d->proc(1, 0, DRV_OPEN, 0, 0);
+  d->socket = shareSocketPath(key);
+  if (!attach(s, *d)) return nullptr;
   s.drivers.push_back(std::move(d));
   return s.drivers.back().get();
 }
 
-std::uint16_t send(const Handle& h, std::uint16_t message, std::uintptr_t p1 = 0, std::uintptr_t p2 = 0,
-                   std::uintptr_t p3 = 0) {
-  if (h.device == SKYBUS_ROTOR) return h.driver->rotor(h.unit, message, p1, p2);
-  return h.driver->radio(h.unit, message, p1, p2, p3);
+Reply message(State& s, const Handle& h, std::uint16_t msg, std::uint32_t a = 0, std::uint32_t b = 0) {
+  Request r;
+  r.op = Op::Message, r.device = static_cast<std::uint8_t>(h.device), r.unit = h.unit, r.message = msg;
+  r.a = a, r.b = b;
+  return call(s, *h.driver, r);
 }
 
 std::uint16_t open(int device, std::uint32_t mode, std::uint32_t bands, std::uint16_t unit,
@@ -139,19 +351,14 @@ std::uint16_t open(int device, std::uint32_t mode, std::uint32_t bands, std::uin
   if (s.handles.size() >= kMaxHandles) return SKYBUS_NO_HANDLES;
   LoadedDriver* d = driverFor(s, device);
   if (!d) return SKYBUS_NO_DRIVER;
-  Handle h{device, mode, d, unit};
-  int& controls = d->controls[device][unit];
+  Handle h{device, mode, d, unit, bands};
   if (mode == SKYBUS_MODE_CONTROL) {
-    if (controls == 0) {
-      std::uint16_t r = device == SKYBUS_ROTOR
-                            ? send(h, ROTOR_OPEN)
-                            : send(h, RADIO_OPEN, 0, 0, static_cast<std::uintptr_t>(bands & 0xFFFF) << 16);
-      if (r != 0) return r;
-    }
-    ++controls;
+    Request r;
+    r.op = Op::ControlOpen, r.device = static_cast<std::uint8_t>(device), r.unit = unit, r.a = bands;
+    if (std::uint16_t result = call(s, *d, r).result; result != 0) return result;
   } else {
     // A monitor still needs a unit the driver knows.
-    std::uint16_t r = send(h, device == SKYBUS_ROTOR ? ROTOR_QUERY : RADIO_QUERY);
+    std::uint16_t r = message(s, h, device == SKYBUS_ROTOR ? ROTOR_QUERY : RADIO_QUERY).result;
     if (r != KESTREL_QUERY_ANSWER) return r == 0 ? KESTREL_UNSUPPORTED : r;
   }
   while (s.next == 0 || s.handles.count(s.next)) ++s.next;
@@ -170,23 +377,26 @@ std::uint16_t close(int device, std::uint16_t id) {
   const Handle h = it->second;
   s.handles.erase(it);
   if (h.mode != SKYBUS_MODE_CONTROL) return SKYBUS_OK;
-  int& controls = h.driver->controls[device][h.unit];
-  if (--controls > 0) return SKYBUS_OK;
-  controls = 0;
-  return send(h, device == SKYBUS_ROTOR ? ROTOR_CLOSE : RADIO_CLOSE);
+  Request r;
+  r.op = Op::ControlClose, r.device = static_cast<std::uint8_t>(device), r.unit = h.unit;
+  return call(s, *h.driver, r).result;
 }
 
-// Runs fn(handle) for an open handle of the device under the lock.
+// Runs fn(state, handle) for an open handle of the device under the lock.
 template <typename Fn>
 std::uint16_t with(int device, std::uint16_t id, Fn fn) {
   State& s = state();
   std::lock_guard lock(s.mutex);
   auto it = s.handles.find(id);
   if (it == s.handles.end() || it->second.device != device) return SKYBUS_BAD_HANDLE;
-  return fn(it->second);
+  return fn(s, it->second);
 }
 
-bool radioOpen(const Handle& h) { return h.driver->controls[SKYBUS_RADIO][h.unit] > 0; }
+bool radioOpen(State& s, const Handle& h) {
+  Request r;
+  r.op = Op::RadioIsOpen, r.device = SKYBUS_RADIO, r.unit = h.unit;
+  return call(s, *h.driver, r).result == 1;
+}
 
 }  // namespace
 }  // namespace corvan::skybus
@@ -202,20 +412,19 @@ SKYBUS_API uint16_t RotorOpen(uint32_t mode, uint32_t, uint32_t, uint16_t unit, 
 SKYBUS_API uint16_t RotorClose(uint16_t handle) { return close(SKYBUS_ROTOR, handle); }
 
 SKYBUS_API uint16_t RotorSetPosition(uint16_t handle, uint16_t azimuth, uint16_t elevation, uint32_t) {
-  return with(SKYBUS_ROTOR, handle, [&](const Handle& h) -> uint16_t {
+  return with(SKYBUS_ROTOR, handle, [&](State& s, const Handle& h) -> uint16_t {
     if (h.mode != SKYBUS_MODE_CONTROL) return SKYBUS_BAD_MODE;
-    return send(h, ROTOR_SETPOS, azimuth, elevation);
+    return message(s, h, ROTOR_SETPOS, azimuth, elevation).result;
   });
 }
 
 SKYBUS_API uint16_t RotorGetPosition(uint16_t handle, uint16_t* azimuth, uint16_t* elevation) {
   if (!azimuth || !elevation) return SKYBUS_BAD_POINTER;
-  return with(SKYBUS_ROTOR, handle, [&](const Handle& h) -> uint16_t {
-    uint16_t az = 0, el = 0;
-    uint16_t r = send(h, ROTOR_GETPOS, reinterpret_cast<std::uintptr_t>(&az), reinterpret_cast<std::uintptr_t>(&el));
-    *azimuth = az;
-    *elevation = el;
-    return r;
+  return with(SKYBUS_ROTOR, handle, [&](State& s, const Handle& h) -> uint16_t {
+    const Reply r = message(s, h, ROTOR_GETPOS);
+    *azimuth = static_cast<uint16_t>(r.out1);
+    *elevation = static_cast<uint16_t>(r.out2);
+    return r.result;
   });
 }
 
@@ -226,43 +435,38 @@ SKYBUS_API uint16_t RadioOpen(uint32_t mode, uint32_t bands, uint32_t, uint16_t 
 SKYBUS_API uint16_t RadioClose(uint16_t handle) { return close(SKYBUS_RADIO, handle); }
 
 SKYBUS_API uint16_t RadioSetFrequency(uint16_t handle, uint32_t receiveHz, uint32_t transmitHz, uint32_t) {
-  return with(SKYBUS_RADIO, handle, [&](const Handle& h) -> uint16_t {
+  return with(SKYBUS_RADIO, handle, [&](State& s, const Handle& h) -> uint16_t {
     if (h.mode != SKYBUS_MODE_CONTROL) return SKYBUS_BAD_MODE;
-    return send(h, RADIO_SETFREQ, receiveHz, transmitHz);
+    return message(s, h, RADIO_SETFREQ, receiveHz, transmitHz).result;
+  });
+}
+
+// The two values of a radio query, when a radio is open.
+static uint16_t radioQuery(uint16_t handle, uint16_t msg, uint32_t* rxOut, uint32_t* txOut) {
+  if (!rxOut || !txOut) return SKYBUS_BAD_POINTER;
+  return with(SKYBUS_RADIO, handle, [&](State& s, const Handle& h) -> uint16_t {
+    if (!radioOpen(s, h)) return SKYBUS_NOT_AVAILABLE;
+    const Reply r = message(s, h, msg);
+    if (r.result != 0) return r.result;
+    *rxOut = r.out1;
+    *txOut = r.out2;
+    return SKYBUS_OK;
   });
 }
 
 SKYBUS_API uint16_t RadioGetFrequency(uint16_t handle, uint32_t* receiveHz, uint32_t* transmitHz) {
-  if (!receiveHz || !transmitHz) return SKYBUS_BAD_POINTER;
-  return with(SKYBUS_RADIO, handle, [&](const Handle& h) -> uint16_t {
-    if (!radioOpen(h)) return SKYBUS_NOT_AVAILABLE;
-    uint32_t rx = 0, tx = 0;
-    uint16_t r = send(h, RADIO_GETFREQ, reinterpret_cast<std::uintptr_t>(&rx), reinterpret_cast<std::uintptr_t>(&tx));
-    if (r != 0) return r;
-    *receiveHz = rx;
-    *transmitHz = tx;
-    return SKYBUS_OK;
-  });
+  return radioQuery(handle, RADIO_GETFREQ, receiveHz, transmitHz);
 }
 
 SKYBUS_API uint16_t RadioSetMode(uint16_t handle, uint32_t receiveMode, uint32_t transmitMode, uint32_t) {
-  return with(SKYBUS_RADIO, handle, [&](const Handle& h) -> uint16_t {
+  return with(SKYBUS_RADIO, handle, [&](State& s, const Handle& h) -> uint16_t {
     if (h.mode != SKYBUS_MODE_CONTROL) return SKYBUS_BAD_MODE;
-    return send(h, RADIO_SETMODE, receiveMode, transmitMode);
+    return message(s, h, RADIO_SETMODE, receiveMode, transmitMode).result;
   });
 }
 
 SKYBUS_API uint16_t RadioGetMode(uint16_t handle, uint32_t* receiveMode, uint32_t* transmitMode) {
-  if (!receiveMode || !transmitMode) return SKYBUS_BAD_POINTER;
-  return with(SKYBUS_RADIO, handle, [&](const Handle& h) -> uint16_t {
-    if (!radioOpen(h)) return SKYBUS_NOT_AVAILABLE;
-    uint32_t rx = 0, tx = 0;
-    uint16_t r = send(h, RADIO_GETMODE, reinterpret_cast<std::uintptr_t>(&rx), reinterpret_cast<std::uintptr_t>(&tx));
-    if (r != 0) return r;
-    *receiveMode = rx;
-    *transmitMode = tx;
-    return SKYBUS_OK;
-  });
+  return radioQuery(handle, RADIO_GETMODE, receiveMode, transmitMode);
 }
 
 SKYBUS_API void SkybusSelectDriver(int device, const char* name) {

@@ -12,8 +12,12 @@
  * Every call returns a 16-bit result: 0 success, the driver's own result
  * where the driver answers (2 bad unit, 11 unsupported or no radio for a
  * band; the rotor position calls return the driver's status word), or one
- * of the SKYBUS_* codes. Thread-safe; a driver stays loaded until the
- * process ends, so a closed rotor still parks. */
+ * of the SKYBUS_* codes. Thread-safe.
+ *
+ * The programs of one user share one instance of a driver: the first to
+ * open it hosts it (and keeps it loaded until it ends, so a closed rotor
+ * still parks); the others forward their calls to the host over a socket in
+ * the runtime folder, and one of them takes over when the host ends. */
 #ifndef CORVAN_SKYBUS_SKYBUS_H
 #define CORVAN_SKYBUS_SKYBUS_H
 
@@ -65,8 +69,8 @@ SKYBUS_API uint16_t RadioOpen(uint32_t mode, uint32_t bands, uint32_t reserved, 
 SKYBUS_API uint16_t RadioClose(uint16_t handle);
 SKYBUS_API uint16_t RadioSetFrequency(uint16_t handle, uint32_t receiveHz, uint32_t transmitHz,
                                       uint32_t reserved);
-/* SKYBUS_NOT_AVAILABLE (outputs untouched) while no control handle of this
- * process holds the radio of that driver unit open. */
+/* SKYBUS_NOT_AVAILABLE (outputs untouched) while no control handle of any
+ * program holds the radio of that driver unit open. */
 SKYBUS_API uint16_t RadioGetFrequency(uint16_t handle, uint32_t* receiveHz, uint32_t* transmitHz);
 /* Mode codes: 1 FM, 2 USB, 4 LSB, 8 CW (bit 12 = narrow). */
 SKYBUS_API uint16_t RadioSetMode(uint16_t handle, uint32_t receiveMode, uint32_t transmitMode,
