@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +20,8 @@
 #include <fstream>
 #include <thread>
 #include <vector>
+
+extern "C" char** environ;
 
 namespace {
 
@@ -30,6 +34,8 @@ class Home : public ::testing::Environment {
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     m_root = tmpl;
     ::setenv("CORVAN_HOME", m_root.c_str(), 1);
+    // The hosts' sockets go with the folder.
+    ::setenv("CORVAN_RUNTIME", (m_root / "run").c_str(), 1);
     std::ofstream(m_root / "kestrel.ini") << "[ZIZ Setup]\r\nCard=Emulated\r\nRadio1=TestRig\r\n"
                                              "Radio1Port=0\r\nRadio1Bands=0102\r\n"
                                              "[Emulated Card]\r\nAzimSpeed=40\r\nElevSpeed=40\r\n"
@@ -220,6 +226,57 @@ TEST(SkybusDrivers, CandidatesOfAName) {
   EXPECT_EQ(driverCandidates("rig-2_v1.0", {}), (std::vector<std::string>{"librig-2_v1.0.so"}));
   for (const char* bad : {"", ".x", "a\\b", "a b", "a;b", "a\nb"})
     EXPECT_FALSE(driverCandidates(bad, dirs)) << bad;
+}
+
+// Two programs, one driver: the first to open hosts it, the second forwards
+// to it, and takes over when the first ends.
+TEST(SkybusShare, ASecondProgramSeesTheFirstProgramsDriver) {
+  if (Kestrel().lib) GTEST_SKIP() << "this process already hosts the driver";
+  int toPeer[2], fromPeer[2];
+  ASSERT_EQ(::pipe(toPeer), 0);
+  ASSERT_EQ(::pipe(fromPeer), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, toPeer[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, fromPeer[1], 1);
+  posix_spawn_file_actions_addclose(&fa, toPeer[1]);
+  posix_spawn_file_actions_addclose(&fa, fromPeer[0]);
+  const std::string peer = CORVAN_BIN_DIR "/skybus_test_peer";
+  char* argv[] = {const_cast<char*>(peer.c_str()), const_cast<char*>("90"), const_cast<char*>("30"),
+                  const_cast<char*>("435100000"), const_cast<char*>("145800000"), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, peer.c_str(), &fa, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(toPeer[0]);
+  ::close(fromPeer[1]);
+  char ready[6] = {};
+  ASSERT_EQ(::read(fromPeer[0], ready, 6), 6);
+  ASSERT_EQ(std::string(ready, 6), "ready\n");
+
+  uint16_t rotor = 0, radio = 0;
+  ASSERT_EQ(RotorOpen(SKYBUS_MODE_MONITOR, 0, 0, 0, &rotor), SKYBUS_OK);
+  ASSERT_EQ(RadioOpen(SKYBUS_MODE_MONITOR, 0, 0, 0, &radio), SKYBUS_OK);
+  EXPECT_EQ(Kestrel().lib, nullptr) << "the driver was loaded here instead of shared";
+  uint32_t rx = 0, tx = 0;
+  EXPECT_EQ(RadioGetFrequency(radio, &rx, &tx), SKYBUS_OK);  // the peer holds the radio open
+  EXPECT_EQ(rx, 435100000u);
+  EXPECT_EQ(tx, 145800000u);
+  uint16_t az = 0, el = 0;
+  EXPECT_TRUE(waitFor([&] { return RotorGetPosition(rotor, &az, &el) == 0 && az == 90 && el == 30; },
+                      std::chrono::seconds(15)))
+      << az << " " << el;
+
+  // The peer ends: the next call finds no host and hosts the driver here.
+  ::close(toPeer[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(RadioGetFrequency(radio, &rx, &tx), SKYBUS_NOT_AVAILABLE);  // nobody has the radio open now
+  EXPECT_NE(Kestrel().lib, nullptr);
+  EXPECT_EQ(RotorGetPosition(rotor, &az, &el), 0);
+  EXPECT_EQ(RotorClose(rotor), SKYBUS_OK);
+  EXPECT_EQ(RadioClose(radio), SKYBUS_OK);
+  ::close(fromPeer[0]);
 }
 
 }  // namespace
