@@ -21,6 +21,8 @@ class DriverHome : public ::testing::Environment {
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     m_root = tmpl;
     ::setenv("CORVAN_HOME", m_root.c_str(), 1);
+    // Skybus's host sockets go with the folder.
+    ::setenv("CORVAN_RUNTIME", (m_root / "run").c_str(), 1);
     std::ofstream(m_root / "kestrel.ini") << m_ini;
   }
   void TearDown() override {
