@@ -5,6 +5,8 @@
 #include <corvan/skybus/skybus.h>
 
 #include "driver_lookup.h"
+#include "share.h"
+#include "wire.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -277,6 +280,58 @@ TEST(SkybusShare, ASecondProgramSeesTheFirstProgramsDriver) {
   EXPECT_EQ(RotorClose(rotor), SKYBUS_OK);
   EXPECT_EQ(RadioClose(radio), SKYBUS_OK);
   ::close(fromPeer[0]);
+}
+
+// What another program may send the host: malformed requests cost that
+// program its connection, messages outside the call table are refused.
+TEST(SkybusShare, TheHostRefusesWhatIsNotARequest) {
+  uint16_t h = 0;
+  ASSERT_EQ(RotorOpen(SKYBUS_MODE_MONITOR, 0, 0, 0, &h), SKYBUS_OK);
+  std::filesystem::path socket;
+  for (const auto& e : std::filesystem::directory_iterator(std::getenv("CORVAN_RUNTIME")))
+    if (e.path().extension() == ".sock") socket = e.path();
+  if (!Kestrel().lib || socket.empty()) GTEST_SKIP() << "another process hosts the driver";
+  using namespace corvan::skybus;
+  auto ask = [&](int fd, const std::array<uint8_t, kRequestSize>& bytes, Reply& reply) {
+    uint8_t buf[kReplySize];
+    if (!writeFull(fd, bytes.data(), bytes.size()) || !readFull(fd, buf, sizeof buf, 2000)) return false;
+    reply = decodeReply(buf);
+    return true;
+  };
+  Request query;
+  query.op = Op::Message, query.device = 0, query.message = ROTOR_QUERY;
+  Request outside = query;
+  outside.message = 99;
+  struct Case {
+    const char* what;
+    std::array<uint8_t, kRequestSize> bytes;
+    bool answered;
+    uint16_t result;
+  } cases[] = {
+      {"query", encode(query), true, KESTREL_QUERY_ANSWER},
+      {"message outside the table", encode(outside), true, KESTREL_UNSUPPORTED},
+      {"unknown op", [] { std::array<uint8_t, kRequestSize> b{}; b[0] = 9; return b; }(), false, 0},
+      {"unknown device", [] { std::array<uint8_t, kRequestSize> b{}; b[0] = 1; b[1] = 7; return b; }(), false, 0},
+  };
+  for (const Case& c : cases) {
+    const int fd = connectHost(socket);
+    ASSERT_GE(fd, 0) << c.what;
+    Reply reply;
+    EXPECT_EQ(ask(fd, c.bytes, reply), c.answered) << c.what;
+    if (c.answered) EXPECT_EQ(reply.result, c.result) << c.what;
+    ::close(fd);
+  }
+  // A half request and a hang-up leave the host serving.
+  int fd = connectHost(socket);
+  ASSERT_GE(fd, 0);
+  writeFull(fd, "\x01\x00", 2);
+  ::close(fd);
+  fd = connectHost(socket);
+  Reply reply;
+  EXPECT_TRUE(ask(fd, encode(query), reply));
+  EXPECT_EQ(reply.result, KESTREL_QUERY_ANSWER);
+  ::close(fd);
+  EXPECT_EQ(RotorClose(h), SKYBUS_OK);
 }
 
 }  // namespace

@@ -97,6 +97,13 @@ Reply localMessage(LoadedDriver& d, int device, std::uint16_t unit, std::uint16_
     out.result = SKYBUS_NO_DRIVER;
     return out;
   }
+  // Only the messages of the call table travel: another program must not
+  // reach a message that a driver might read as a pointer.
+  const std::uint16_t last = device == SKYBUS_ROTOR ? ROTOR_GETPOS : RADIO_GETMODE;
+  if (message < 1 || message > last) {
+    out.result = KESTREL_UNSUPPORTED;
+    return out;
+  }
   if (device == SKYBUS_ROTOR) {
     if (message == ROTOR_GETPOS) {
       std::uint16_t az = 0, el = 0;
