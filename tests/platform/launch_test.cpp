@@ -76,12 +76,14 @@ TEST_F(LaunchTest, LookupOrderMappingAndNotFound) {
   fs::path peer = test::peerProgram("platform_peer_base");
   fs::path suite = root() / "suite";
   fs::create_directories(suite);
-  fs::create_symlink(peer, suite / "PKZIP");
+  // An outside program that lives only in the suite folder (the compressor
+  // wrappers now stand beside the binaries, so they cannot serve here).
+  fs::create_symlink(peer, suite / "PACKER");
   writeFile(home() / "CORVAN.INI",
             "[General]\nCorvan Directory=" + suite.string() +
                 "\n[Programs]\nnotepad=" + peer.string() + " --editor\n");
   EXPECT_EQ(findProgram("PLATFORM_PEER_BASE.EXE"), peer);  // beside this program
-  EXPECT_EQ(findProgram("pkzip.exe"), suite / "PKZIP");      // suite folder
+  EXPECT_EQ(findProgram("packer.exe"), suite / "PACKER");    // suite folder
   ASSERT_TRUE(findProgram("sh"));
   EXPECT_EQ(findProgram("SH.EXE"), findProgram("sh"));      // PATH, without case
   EXPECT_FALSE(findProgram("NO-SUCH-PROGRAM.EXE"));
@@ -91,7 +93,7 @@ TEST_F(LaunchTest, LookupOrderMappingAndNotFound) {
   EXPECT_EQ(runAndRead(r).substr(0, 100).find(arg("--editor") + arg("C:\\MSG\\0A1B.TXT")), 0u);
 
   fs::remove(dump);
-  auto z = winExec("PKZIP -a X.ZIP A.TXT", ShowState::Hidden);
+  auto z = winExec("PACKER -a X.ZIP A.TXT", ShowState::Hidden);
   std::string got = runAndRead(z);
   EXPECT_EQ(got.substr(0, got.find("cwd:")), arg("-a X.ZIP A.TXT"));
 
