@@ -229,9 +229,8 @@ std::string uploadLogLine(std::string_view fileName, std::uint32_t bytesSent, st
 
 bool uploadFilesWaiting(const Engine& engine) {
   const UploadState& u = upOf(engine);
-  for (const char* ext : {"PUL", "OUT"})
-    for (const auto& f : listQueued(ext))
-      if (!u.unreadable.count(f.name)) return true;
+  for (const auto& f : listQueued({"PUL", "OUT"}))
+    if (!u.unreadable.count(f.name)) return true;
   return false;
 }
 

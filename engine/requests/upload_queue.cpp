@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,19 +18,34 @@ std::string upperCase(std::string_view text) {
 
 std::string baseName(std::string_view name) { return std::string(name.substr(0, name.find('.'))); }
 
-std::vector<QueuedFile> listQueued(std::string_view extension) {
+bool hasExtension(std::string_view name, std::initializer_list<std::string_view> extensions) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string ext = upperCase(name.substr(dot + 1));
+  return std::any_of(extensions.begin(), extensions.end(), [&](std::string_view e) { return upperCase(e) == ext; });
+}
+
+std::vector<QueuedFile> listQueued(std::initializer_list<std::string_view> extensions) {
   std::vector<QueuedFile> out;
-  const std::string wanted = "." + upperCase(extension);
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (upperCase(entry.path().extension().string()) != wanted) continue;
+  // readdir straight, once for all the extensions: the satellite folder holds
+  // thousands of files and is read after every few status frames.
+  DIR* dir = ::opendir(".");
+  if (!dir) return out;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name == "." || name == ".." || !hasExtension(name, extensions)) continue;
     struct stat st {};
-    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    out.push_back({name, static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime)});
+    if (::stat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    out.push_back({std::string(name), static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime)});
   }
+  ::closedir(dir);
   std::sort(out.begin(), out.end(), [](const QueuedFile& a, const QueuedFile& b) { return a.name < b.name; });
   return out;
+}
+
+std::vector<QueuedFile> listQueued(std::string_view extension) {
+  const std::initializer_list<std::string_view> one{extension};
+  return listQueued(one);
 }
 
 bool renameQueued(const std::string& name, const std::string& newName) {

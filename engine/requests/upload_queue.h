@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ struct QueuedFile {
 // Regular files of the current directory with that extension ("PUL"), in
 // name order (the order the scan takes them in).
 std::vector<QueuedFile> listQueued(std::string_view extension);
+// The same for several extensions, from one pass over the folder.
+std::vector<QueuedFile> listQueued(std::initializer_list<std::string_view> extensions);
+
+// Whether name's extension is one of extensions, without regard to case. A
+// name that begins with its only '.' has no extension.
+bool hasExtension(std::string_view name, std::initializer_list<std::string_view> extensions);
 
 // The name up to its first '.'.
 std::string baseName(std::string_view name);

@@ -290,6 +290,52 @@ TEST_F(UploadTest, LostLinkLeavesThePulForTheNextPass) {
   EXPECT_EQ(upload().attemptCounter, 1);
 }
 
+TEST_F(UploadTest, WaitingFilesAreRegularFilesByExtensionWithoutRegardToCase) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> files, folders, links;
+    std::vector<const char*> unreadable;
+    bool waiting;
+  };
+  const std::vector<Case> cases = {
+      {"nothing queued", {"NOTES.TXT", "A.OUTX", "A.OUT.keep", "PUL"}, {}, {}, {}, false},
+      {"a .PUL", {"NOTES.TXT", "1F3.PUL"}, {}, {}, {}, true},
+      {"a .out in lower case", {"new.out"}, {}, {}, {}, true},
+      {"a name that only begins with the dot", {".OUT", ".pul"}, {}, {}, {}, false},
+      {"a folder named like one", {}, {"B.OUT"}, {}, {}, false},
+      {"a link to a file", {"NOTES.TXT"}, {}, {"L.OUT"}, {}, true},
+      {"only files that could not be read", {"2A.PUL"}, {}, {}, {"2A.PUL"}, false},
+      {"another file beside an unreadable one", {"2A.PUL", "M.OUT"}, {}, {}, {"2A.PUL"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start("AOS Delay=0\n");
+    std::vector<fs::path> made;
+    for (const char* f : c.files) {
+      made.push_back(dir.sat() / f);
+      writeBytes(made.back(), pattern(10));
+    }
+    for (const char* f : c.folders) {
+      made.push_back(dir.sat() / f);
+      fs::create_directory(made.back());
+    }
+    for (const char* f : c.links) {
+      made.push_back(dir.sat() / f);
+      fs::create_symlink("NOTES.TXT", made.back());
+    }
+    for (const char* f : c.unreadable) upload().unreadable.insert(f);
+    EXPECT_EQ(uploadFilesWaiting(*engine), c.waiting);
+    for (const auto& p : made) fs::remove_all(p);
+  }
+  // One written while the engine runs is seen at the next look.
+  start("AOS Delay=0\n");
+  EXPECT_FALSE(uploadFilesWaiting(*engine));
+  writeBytes(dir.sat() / "LATE.OUT", pattern(10));
+  EXPECT_TRUE(uploadFilesWaiting(*engine));
+  fs::remove(dir.sat() / "LATE.OUT");
+  EXPECT_FALSE(uploadFilesWaiting(*engine));
+}
+
 TEST_F(UploadTest, FileThatCannotBeOpenedIsLeftForThisSession) {
   writeBytes(dir.sat() / "2A.PUL", pattern(5000));
   login();
