@@ -5,22 +5,17 @@
 // per frame should not grow with N.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <corvan/platform/profile.h>
-#include <corvan/platform/timers.h>
 #include <corvan/satsim/broadcast_frames.h>
 #include <corvan/shared/pfh_writer.h>
 
 #include "broadcast/reception.h"
 #include "config/equations.h"
 #include "core/engine.h"
+#include "testing/quiet_station.h"
 
 namespace {
 
@@ -28,24 +23,6 @@ using namespace corvan;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kNow = 1767225600;
-
-class Host final : public engine::EngineHost {
- public:
-  void setTitle(std::string_view) override {}
-  void enableSessionMenus(bool) override {}
-  void checkMenuItem(int, bool) override {}
-  void postClose() override {}
-  void destroyWindow() override {}
-  void messageBox(std::string_view, std::string_view) override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return false; }
-  bool setSystemClock(std::uint32_t) override { return false; }
-  void broadcastTimeChange() override {}
-  void beep(bool) override {}
-  void playWave(std::string_view) override {}
-  int startProgram(std::string_view, engine::StartShow) override { return 2; }
-  bool windowExists(std::string_view, std::string_view) override { return false; }
-  void closeWindow(std::string_view, std::string_view) override {}
-};
 
 // The directory frame of entry i: upload times 10 s apart, one fragment.
 Bytes entryFrame(std::uint32_t i) {
@@ -67,40 +44,25 @@ Bytes entryFrame(std::uint32_t i) {
 
 struct Station {
   Station() {
-    std::string tmpl = "/tmp/cvd-XXXXXX";
-    if (::mkdtemp(tmpl.data())) root = tmpl;
-    old = std::filesystem::current_path();
-    std::filesystem::current_path(root);
-    ::setenv("CORVAN_RUNTIME", (root / "run").c_str(), 1);
     std::ofstream("TAVO.EQN") << "Mine\n[PRIORITY]\n{ DESTINATION = G4KLX }\n[AUTO]\n{ TITLE = \"KEPS\" }\n";
-    engine::EngineWiring w{sink, host, timers, timers, platform::Profile(root / "CORVAN.INI"), {}, &reception,
-                           nullptr, &services};
-    e = std::make_unique<engine::Engine>(std::move(w));
-    e->settings.callsign = "G4KLX";
-    e->core.satelliteName = "SAT";
-    reception.loadDirectory(*e);
-    reception.obtainRequestTable(*e);
-    services.loadEquations(*e);
+    e.settings.callsign = "G4KLX";
+    e.core.satelliteName = "SAT";
+    reception.loadDirectory(e);
+    reception.obtainRequestTable(e);
+    services.loadEquations(e);
     // The hole list starts with everything from before the first entry.
-    e->broadcast.directory.holes.assign({{kNow - 2'000'000, engine::kOpenEnd}});
+    e.broadcast.directory.holes.assign({{kNow - 2'000'000, engine::kOpenEnd}});
   }
-  ~Station() {
-    reception.closeSession(*e);
-    e.reset();
-    std::filesystem::current_path(old);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
+  ~Station() { reception.closeSession(e); }
   void feed(const Bytes& frame) {
-    reception.onDirectoryBroadcast(*e, {}, frame, static_cast<std::uint16_t>(frame.size() - 1));
+    reception.onDirectoryBroadcast(e, {}, frame, static_cast<std::uint16_t>(frame.size() - 1));
   }
-  std::filesystem::path root, old;
-  engine::NullSink sink;
-  Host host;
-  platform::VirtualTimers timers{kNow};
+  engine::doubles::ScratchFolder folder{"/tmp/cvd-XXXXXX"};
   engine::BroadcastReception reception;
   engine::EquationServiceHooks services;
-  std::unique_ptr<engine::Engine> e;
+  engine::doubles::QuietStation quiet{platform::Profile(folder.root() / "CORVAN.INI"), kNow, &reception, nullptr,
+                                      &services};
+  engine::Engine& e = quiet.engine;
 };
 
 void DirectoryIntoStore(benchmark::State& state) {
@@ -123,7 +85,7 @@ void DirectoryIntoStore(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["holes"] = static_cast<double>(st.e->broadcast.directory.holes.size());
+  state.counters["holes"] = static_cast<double>(st.e.broadcast.directory.holes.size());
 }
 BENCHMARK(DirectoryIntoStore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 

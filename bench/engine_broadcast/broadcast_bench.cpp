@@ -8,46 +8,25 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <corvan/platform/profile.h>
-#include <corvan/platform/timers.h>
 
 #include "broadcast/directory.h"
 #include "broadcast/file_reception.h"
 #include "broadcast/reception.h"
 #include "broadcast/request_table.h"
 #include "core/engine.h"
+#include "testing/quiet_station.h"
 
 namespace {
 
 using namespace corvan;
 using namespace corvan::engine;
 using Bytes = std::vector<std::uint8_t>;
-
-class Host final : public EngineHost {
- public:
-  void setTitle(std::string_view) override {}
-  void enableSessionMenus(bool) override {}
-  void checkMenuItem(int, bool) override {}
-  void postClose() override {}
-  void destroyWindow() override {}
-  void messageBox(std::string_view, std::string_view) override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return false; }
-  bool setSystemClock(std::uint32_t) override { return true; }
-  void broadcastTimeChange() override {}
-  void beep(bool) override {}
-  void playWave(std::string_view) override {}
-  int startProgram(std::string_view, StartShow) override { return 33; }
-  bool windowExists(std::string_view, std::string_view) override { return false; }
-  void closeWindow(std::string_view, std::string_view) override {}
-};
 
 void put32(Bytes& b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -68,33 +47,19 @@ Bytes number(std::uint32_t v) {
 // A scratch satellite folder and an engine in it with an open session.
 struct Station {
   Station() {
-    std::string tmpl = "/tmp/cvb-XXXXXX";
-    if (::mkdtemp(tmpl.data())) root = tmpl;
-    old = std::filesystem::current_path();
-    std::filesystem::current_path(root);
-    ::setenv("CORVAN_RUNTIME", (root / "run").c_str(), 1);
-    EngineWiring w{sink, host, timers, timers, platform::Profile(root / "CORVAN.INI"), {}, &reception, nullptr,
-                   nullptr};
-    engine = std::make_unique<Engine>(std::move(w));
-    engine->settings.callsign = "G0ABC";
-    engine->settings.grabAll = true;
-    engine->core.satelliteName = "SAT";
-    reception.loadDirectory(*engine);
-    reception.obtainRequestTable(*engine);
+    quiet.host.clockSettable = true;
+    quiet.host.startResult = 33;
+    engine.settings.callsign = "G0ABC";
+    engine.settings.grabAll = true;
+    engine.core.satelliteName = "SAT";
+    reception.loadDirectory(engine);
+    reception.obtainRequestTable(engine);
   }
-  ~Station() {
-    reception.closeSession(*engine);
-    engine.reset();
-    std::filesystem::current_path(old);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  std::filesystem::path root, old;
-  NullSink sink;
-  Host host;
-  platform::VirtualTimers timers{1'000'000'000u};
+  ~Station() { reception.closeSession(engine); }
+  doubles::ScratchFolder folder{"/tmp/cvb-XXXXXX"};
   BroadcastReception reception;
-  std::unique_ptr<Engine> engine;
+  doubles::QuietStation quiet{platform::Profile(folder.root() / "CORVAN.INI"), 1'000'000'000u, &reception};
+  Engine& engine = quiet.engine;
 };
 
 Bytes directoryFrame(std::uint32_t fileNumber, std::uint32_t tOld, std::uint32_t tNew) {
@@ -129,7 +94,7 @@ void DirectoryFrames(benchmark::State& state) {
     std::vector<Hole> h;
     for (std::uint32_t i = 0; i < holes; ++i) h.push_back({kBase + 20 * i, kBase + 20 * i + 10});
     h.push_back({kBase + 20 * holes, kOpenEnd});
-    st.engine->broadcast.directory.holes.assign(std::move(h));
+    st.engine.broadcast.directory.holes.assign(std::move(h));
     std::iota(order.begin(), order.end(), 0u);
     std::shuffle(order.begin(), order.end(), rng);
     frames.clear();
@@ -144,7 +109,7 @@ void DirectoryFrames(benchmark::State& state) {
       state.ResumeTiming();
     }
     const Bytes& f = frames[next++];
-    st.reception.onDirectoryBroadcast(*st.engine, {}, f, static_cast<std::uint16_t>(f.size() - 1));
+    st.reception.onDirectoryBroadcast(st.engine, {}, f, static_cast<std::uint16_t>(f.size() - 1));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -168,12 +133,12 @@ void FileFrames(benchmark::State& state) {
   constexpr std::uint32_t kSize = 2'048'000;
   constexpr std::uint32_t kFile = 0x1234;
   Station st;
-  const auto slotIndex = openSlot(*st.engine, kFile);
+  const auto slotIndex = openSlot(st.engine, kFile);
   if (!slotIndex) {
     state.SkipWithError("no slot");
     return;
   }
-  ReceptionSlot& slot = st.engine->broadcast.files.downloads[static_cast<std::size_t>(*slotIndex)];
+  ReceptionSlot& slot = st.engine.broadcast.files.downloads[static_cast<std::size_t>(*slotIndex)];
   const Bytes data(200, 0x5A);
   std::mt19937 rng(2);
   const std::uint32_t spacing = kSize / holeCount;
@@ -190,14 +155,14 @@ void FileFrames(benchmark::State& state) {
   for (auto _ : state) {
     if (slot.holes.size() < holeCount / 2 || slot.fileNumber != kFile) {
       state.PauseTiming();
-      if (slot.fileNumber != kFile) openSlot(*st.engine, kFile);
+      if (slot.fileNumber != kFile) openSlot(st.engine, kFile);
       reset();
       state.ResumeTiming();
     }
     // A frame at the front of a random hole.
     const Hole& h = slot.holes[std::uniform_int_distribution<std::size_t>(0, slot.holes.size() - 1)(rng)];
     const Bytes f = fileFrame(kFile, h.start, data);
-    st.reception.onFileBroadcast(*st.engine, {}, f, static_cast<std::uint16_t>(f.size() - 1));
+    st.reception.onFileBroadcast(st.engine, {}, f, static_cast<std::uint16_t>(f.size() - 1));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -6,42 +6,18 @@
 #include <span>
 
 #include <corvan/platform/profile.h>
-#include <corvan/platform/timers.h>
 #include <corvan/shared/ax25_address.h>
 
 #include "core/engine.h"
 #include "link/kiss.h"
-
-namespace {
+#include "testing/quiet_station.h"
 
 using namespace corvan;
 
-class QuietHost final : public engine::EngineHost {
- public:
-  void setTitle(std::string_view) override {}
-  void enableSessionMenus(bool) override {}
-  void checkMenuItem(int, bool) override {}
-  void postClose() override {}
-  void destroyWindow() override {}
-  void messageBox(std::string_view, std::string_view) override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return false; }
-  bool setSystemClock(std::uint32_t) override { return false; }
-  void broadcastTimeChange() override {}
-  void beep(bool) override {}
-  void playWave(std::string_view) override {}
-  int startProgram(std::string_view, engine::StartShow) override { return 2; }
-  bool windowExists(std::string_view, std::string_view) override { return false; }
-  void closeWindow(std::string_view, std::string_view) override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  engine::NullSink sink;
-  QuietHost host;
-  platform::VirtualTimers timers;
-  engine::Engine e(engine::EngineWiring{sink, host, timers, timers, platform::Profile("/nonexistent/CORVAN.INI"), {}});
+  engine::doubles::QuietStation station(platform::Profile("/nonexistent/CORVAN.INI"));
+  engine::Engine& e = station.engine;
   shared::encodeAddress("SAT1-11", e.ax25.broadcast);
   shared::encodeAddress("SAT1-12", e.ax25.bbs);
   e.settings.printHeaders = data[0] & 1;

@@ -6,81 +6,42 @@
 //      a length with bit 15 set is a file frame, else a directory frame
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <memory>
-#include <string>
-
-#include <unistd.h>
 
 #include <corvan/platform/profile.h>
-#include <corvan/platform/timers.h>
 
 #include "broadcast/file_reception.h"
 #include "broadcast/reception.h"
 #include "core/engine.h"
+#include "testing/quiet_station.h"
 
 namespace {
 
 using namespace corvan;
 using namespace corvan::engine;
 
-class Host final : public EngineHost {
- public:
-  void setTitle(std::string_view) override {}
-  void enableSessionMenus(bool) override {}
-  void checkMenuItem(int, bool) override {}
-  void postClose() override {}
-  void destroyWindow() override {}
-  void messageBox(std::string_view, std::string_view) override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return false; }
-  bool setSystemClock(std::uint32_t) override { return true; }
-  void broadcastTimeChange() override {}
-  void beep(bool) override {}
-  void playWave(std::string_view) override {}
-  int startProgram(std::string_view, StartShow) override { return 33; }
-  bool windowExists(std::string_view, std::string_view) override { return false; }
-  void closeWindow(std::string_view, std::string_view) override {}
-};
-
 struct Station {
   Station() {
-    std::string tmpl = "/tmp/cvf-XXXXXX";
-    if (::mkdtemp(tmpl.data())) root = tmpl;
-    std::filesystem::current_path(root);
-    ::setenv("CORVAN_RUNTIME", (root / "run").c_str(), 1);
-    EngineWiring w{sink, host, timers, timers, platform::Profile(root / "CORVAN.INI"), {}, &reception, nullptr,
-                   nullptr};
-    engine = std::make_unique<Engine>(std::move(w));
-    engine->settings.callsign = "G0ABC";
-    engine->settings.grabAll = true;
-    engine->settings.gateway = true;
-    engine->settings.gatewayCallsigns = "G0ABC SATGAT";
-    reception.loadDirectory(*engine);
-    reception.obtainRequestTable(*engine);
-  }
-  ~Station() {
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::current_path("/", ec);
-    std::filesystem::remove_all(root, ec);
+    quiet.host.clockSettable = true;
+    quiet.host.startResult = 33;
+    engine.settings.callsign = "G0ABC";
+    engine.settings.grabAll = true;
+    engine.settings.gateway = true;
+    engine.settings.gatewayCallsigns = "G0ABC SATGAT";
+    reception.loadDirectory(engine);
+    reception.obtainRequestTable(engine);
   }
   // Keeps the folder small across many runs.
   void restart() {
-    reception.closeSession(*engine);
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(root, ec))
-      if (e.path().filename() != "run") std::filesystem::remove_all(e.path(), ec);
-    reception.loadDirectory(*engine);
-    reception.obtainRequestTable(*engine);
+    reception.closeSession(engine);
+    folder.clear();
+    reception.loadDirectory(engine);
+    reception.obtainRequestTable(engine);
   }
-  std::filesystem::path root;
-  NullSink sink;
-  Host host;
-  platform::VirtualTimers timers{1'000'000'000u};
+  doubles::ScratchFolder folder{"/tmp/cvf-XXXXXX"};
   BroadcastReception reception;
-  std::unique_ptr<Engine> engine;
+  doubles::QuietStation quiet{platform::Profile(folder.root() / "CORVAN.INI"), 1'000'000'000u, &reception};
+  Engine& engine = quiet.engine;
   int runs = 0;
 };
 
@@ -95,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Station st;
   if (++st.runs % 200 == 0) st.restart();
   if (size < 1) return 0;
-  Engine& e = *st.engine;
+  Engine& e = st.engine;
   const std::uint8_t mode = data[0];
   ++data;
   --size;
