@@ -25,6 +25,7 @@
 #include "core/engine.h"
 #include "core/events.h"
 #include "config/session.h"
+#include "scratch_dir.h"
 
 namespace corvan::engine::test {
 
@@ -257,40 +258,6 @@ class RecordingHooks final : public ReceptionHooks, public RequestHooks, public 
     for (const auto& c : calls) out.push_back(c.handler);
     return out;
   }
-};
-
-// A scratch folder as config home and satellite directory (the current
-// directory while the test runs).
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string tmpl = "/tmp/cve-XXXXXX";
-    if (::mkdtemp(tmpl.data())) m_root = tmpl;
-    m_oldCwd = std::filesystem::current_path();
-    std::filesystem::create_directories(m_root / "sat");
-    std::filesystem::current_path(m_root / "sat");
-    ::setenv("CORVAN_HOME", m_root.c_str(), 1);
-    ::setenv("CORVAN_RUNTIME", (m_root / "run").c_str(), 1);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::current_path(m_oldCwd, ec);
-    std::filesystem::remove_all(m_root, ec);
-  }
-  const std::filesystem::path& root() const { return m_root; }
-  std::filesystem::path ini() const { return m_root / "CORVAN.INI"; }
-  std::filesystem::path sat() const { return m_root / "sat"; }
-  static void write(const std::filesystem::path& p, std::string_view text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-  }
-  static std::string read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  std::filesystem::path m_root, m_oldCwd;
 };
 
 // One configured satellite "SAT" on [Comms 1]; tests add keys through extra.

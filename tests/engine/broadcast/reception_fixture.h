@@ -22,6 +22,7 @@
 #include "broadcast/program_bus.h"
 #include "broadcast/reception.h"
 #include "core/engine.h"
+#include "../scratch_dir.h"
 
 namespace corvan::engine::test {
 
@@ -151,29 +152,10 @@ class FakePolicy final : public FillPolicyLink {
   void uploadQueued(Engine&) override { ++uploads; }
 };
 
-class ScratchDir {
+// The scratch folder with a suite folder beside the satellite one.
+class ReceptionScratch final : public ScratchDir {
  public:
-  ScratchDir() {
-    std::string tmpl = "/tmp/cvr-XXXXXX";
-    if (::mkdtemp(tmpl.data())) m_root = tmpl;
-    m_oldCwd = std::filesystem::current_path();
-    std::filesystem::create_directories(m_root / "sat");
-    std::filesystem::create_directories(m_root / "suite");
-    std::filesystem::current_path(m_root / "sat");
-    ::setenv("CORVAN_HOME", m_root.c_str(), 1);
-    ::setenv("CORVAN_RUNTIME", (m_root / "run").c_str(), 1);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::current_path(m_oldCwd, ec);
-    std::filesystem::remove_all(m_root, ec);
-  }
-  const std::filesystem::path& root() const { return m_root; }
-  std::filesystem::path sat() const { return m_root / "sat"; }
-  std::filesystem::path suite() const { return m_root / "suite"; }
-
- private:
-  std::filesystem::path m_root, m_oldCwd;
+  ReceptionScratch() : ScratchDir("/tmp/cvr-XXXXXX", true) {}
 };
 
 inline void writeFile(const std::filesystem::path& p, const Bytes& bytes) {
@@ -298,7 +280,7 @@ class ReceptionTest : public ::testing::Test {
     reception.onFileBroadcast(*engine, {}, frame, static_cast<std::uint16_t>(frame.size() - 1));
   }
 
-  ScratchDir dir;
+  ReceptionScratch dir;
   Sink sink;
   Host host;
   FakeBus bus;
