@@ -26,6 +26,7 @@
 #include "core/events.h"
 #include "config/session.h"
 #include "scratch_dir.h"
+#include "testing/frames.h"
 
 namespace corvan::engine::test {
 
@@ -38,29 +39,9 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-// An AX.25 UI frame: address field, control 0x03, PID, payload.
-inline Bytes ax25Frame(std::string_view destination, std::string_view source, std::uint8_t pid,
-                       const Bytes& payload, std::uint8_t control = 0x03) {
-  auto field = shared::buildAddressField(*shared::encodeAddress(destination), *shared::encodeAddress(source),
-                                         shared::CommandResponse::Command);
-  Bytes out(field.begin(), field.end());
-  out.push_back(control);
-  out.push_back(pid);
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
-}
-
-// The bytes as one plain KISS data frame: C0 00, escaped bytes, C0.
-inline Bytes kissFrame(const Bytes& frame, std::uint8_t type = 0x00) {
-  Bytes out{0xC0, type};
-  for (auto b : frame) {
-    if (b == 0xC0) out.insert(out.end(), {0xDB, 0xDC});
-    else if (b == 0xDB) out.insert(out.end(), {0xDB, 0xDD});
-    else out.push_back(b);
-  }
-  out.push_back(0xC0);
-  return out;
-}
+// An AX.25 UI frame and its KISS framing, as the benches and fuzzers build them.
+using doubles::ax25Frame;
+using doubles::kissFrame;
 
 // What a fake port saw; outlives the port (the engine closes and frees it).
 struct PortRecord {
