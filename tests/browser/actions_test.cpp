@@ -26,20 +26,14 @@
 
 #include "core/commands.h"
 #include "store_fixture.h"
+#include "window_fixture.h"
 
 namespace corvan::browser {
 namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "cabinet_actions_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return fixture::offscreenApp("cabinet_actions_tests"); }
 
 fs::path argdump() { return fs::path(CORVAN_BIN_DIR) / "cabinet_argdump"; }
 

@@ -13,39 +13,26 @@
 
 #include "app/main_window.h"
 #include "store_fixture.h"
+#include "window_fixture.h"
 
 namespace corvan::browser {
 namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "cabinet_handover_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: Qt's own statics must outlive it at exit.
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return fixture::offscreenApp("cabinet_handover_tests"); }
 
-class CabinetHandover : public ::testing::Test {
+class CabinetHandover : public ::testing::Test, protected fixture::StationFolder {
  protected:
+  CabinetHandover() : StationFolder("handover") {}
   void SetUp() override {
     app();
-    root = fixture::freshFolder("handover");
-    fs::create_directories(root / "run");
-    setenv("CORVAN_RUNTIME", (root / "run").c_str(), 1);
-    sat = root / "sat";
-    fs::create_directories(sat);
-    ini = root / "CORVAN.INI";
     std::ofstream(ini) << "[Station]\nCallsign=G4KLX\n[General]\nSatellites=1\n[Satellite 1]\nName=AO-16\n"
                        << "Satellite Directory=" << sat.string() << "\n";
     fixture::FixtureEntry a, b;
     a.fileNumber = 0x100;
     b.fileNumber = 0x200;
     fixture::writeStoreFile(sat, 0, std::vector{a, b});
-    saved = fs::current_path();
   }
   void TearDown() override {
     if (engine.state() != QProcess::NotRunning) {
@@ -53,8 +40,6 @@ class CabinetHandover : public ::testing::Test {
       engine.waitForFinished(3000);
     }
     window.reset();
-    fs::current_path(saved);
-    fs::remove_all(root);
   }
   void startEngine(const char* mode) {
     engine.setProgram(QString::fromUtf8(CORVAN_BIN_DIR) + "/cabinet_engine_standin");
@@ -80,7 +65,6 @@ class CabinetHandover : public ::testing::Test {
     return line();
   }
 
-  fs::path root, sat, ini, saved;
   QProcess engine;
   std::unique_ptr<MainWindow> window;
 };

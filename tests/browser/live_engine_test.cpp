@@ -20,21 +20,14 @@
 #include "app/main_window.h"
 #include "core/store_loader.h"
 #include "store_fixture.h"
+#include "window_fixture.h"
 
 namespace corvan::browser {
 namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "cabinet_live_engine_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: Qt's own statics must outlive it at exit.
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return fixture::offscreenApp("cabinet_live_engine_tests"); }
 
 // Serves the window's bus until done() holds or the time is up.
 bool serveUntil(const std::function<bool()>& done, int ms) {

@@ -21,33 +21,20 @@
 
 #include "core/commands.h"
 #include "store_fixture.h"
+#include "window_fixture.h"
 
 namespace corvan::browser {
 namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() {
-  // Window tests run without a display, whichever way ctest is started.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "cabinet_window_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: Qt's own statics must outlive it at exit.
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return fixture::offscreenApp("cabinet_window_tests"); }
 
-class CabinetWindow : public ::testing::Test {
+class CabinetWindow : public ::testing::Test, protected fixture::StationFolder {
  protected:
+  CabinetWindow() : StationFolder("window") {}
   void SetUp() override {
     app();
-    root = fixture::freshFolder("window");
-    fs::create_directories(root / "run");
-    setenv("CORVAN_RUNTIME", (root / "run").c_str(), 1);
-    sat = root / "sat";
-    fs::create_directories(sat);
-    ini = root / "CORVAN.INI";
     std::ofstream(ini) << "[Station]\nCallsign=G4KLX\n[General]\nSatellites=1\nCorvan Directory=" << root.string()
                        << "\n[Satellite 1]\nName=AO-16\nSatellite Directory=" << sat.string() << "\n";
     // 25 entries, numbered 1..25: shown highest first, so index i holds 25 - i.
@@ -60,12 +47,9 @@ class CabinetWindow : public ::testing::Test {
       entries.push_back(e);
     }
     fixture::writeStoreFile(sat, 0, entries);
-    saved = fs::current_path();
   }
   void TearDown() override {
     window.reset();
-    fs::current_path(saved);
-    fs::remove_all(root);
   }
   void open() {
     window = std::make_unique<MainWindow>(platform::Profile(ini), MainWindow::Options{false});
@@ -98,7 +82,6 @@ class CabinetWindow : public ::testing::Test {
     emit box->activated(i);
   }
 
-  fs::path root, sat, ini, saved;
   std::unique_ptr<MainWindow> window;
   // The boxes the window shows, as "caption: text".
   std::vector<std::string> warnings() const {
