@@ -207,7 +207,10 @@ TEST(PtySmoke, HeadlessEngineWorksAPassWithSatsim) {
                                         "Run Postie=0\n[Comms 1]\nName=SIM\nPort=1\nTNC Type=8\n";
   auto engine = Child::start({tavo, "--headless", "PACSIM"},
                               {"CORVAN_HOME=" + home.string(), "CORVAN_RUNTIME=" + (dir.root / "run").string()});
-  const std::string log = engine->readFor(std::chrono::seconds(20), "TNC set for SMACK mode");
+  std::string log = engine->readFor(std::chrono::seconds(20), "TNC set for SMACK mode");
+  // The satellite's status comes every few seconds; on a loaded machine it may
+  // trail the TNC set-up.
+  if (log.find("| B:") == std::string::npos) log += engine->readFor(std::chrono::seconds(20), "| B:");
   EXPECT_NE(log.find("COM1 Initialised"), std::string::npos) << log;
   EXPECT_NE(log.find("TNC set for Full Duplex"), std::string::npos) << "frames from satsim heard\n" << log;
   EXPECT_NE(log.find("| B:"), std::string::npos) << "satellite status shown\n" << log;
