@@ -20,31 +20,17 @@
 #include "app/main_window.h"
 #include "app/runtime.h"
 #include "core/command_ids.h"
+#include "window_home.h"
 
 namespace corvan::engine::app {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::WindowHomeTest {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "tavo";
-    static char* argv[] = {name, nullptr};
-    // No display needed, however the test is started.
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!qApp) new QApplication(argc, argv);
-    std::string tmpl = "/tmp/cvw-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    m_root = tmpl;
+    makeHome("/tmp/cvw-XXXXXX");
+    if (HasFatalFailure()) return;
     std::filesystem::create_directories(m_root / "sat");
-    ::setenv("CORVAN_HOME", m_root.c_str(), 1);
-    ::setenv("CORVAN_RUNTIME", (m_root / "run").c_str(), 1);
-    m_cwd = std::filesystem::current_path();
-  }
-  void TearDown() override {
-    std::filesystem::current_path(m_cwd);
-    std::error_code ec;
-    std::filesystem::remove_all(m_root, ec);
   }
   void writeIni(const std::string& tavo) {
     std::ofstream(m_root / "CORVAN.INI")
@@ -61,8 +47,6 @@ class MainWindowTest : public ::testing::Test {
     t.start();
     while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-
-  std::filesystem::path m_root, m_cwd;
 };
 
 TEST_F(MainWindowTest, MenuCarriesTheCommandIdsAndGraysSessionItems) {

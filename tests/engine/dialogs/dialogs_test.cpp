@@ -29,6 +29,7 @@
 #include "broadcast/request_table.h"
 #include "core/command_ids.h"
 #include "engine_fixture.h"
+#include "window_home.h"
 
 namespace corvan::engine::dialogs {
 namespace {
@@ -36,13 +37,7 @@ namespace {
 namespace st = shared::request_status;
 using platform::findControl;
 
-void ensureApp() {
-  static int argc = 1;
-  static char name[] = "tavo";
-  static char* argv[] = {name, nullptr};
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (!qApp) new QApplication(argc, argv);
-}
+using test::ensureApp;
 
 void click(QWidget* dialog, int id) {
   auto* b = findControl<QAbstractButton>(dialog, id);

@@ -30,33 +30,20 @@
 #include "requests/upload_status.h"
 #include "core/command_ids.h"
 #include "core/events.h"
+#include "window_home.h"
 
 namespace corvan::engine::app {
 namespace {
 
-class WindowDialogsTest : public ::testing::Test {
+class WindowDialogsTest : public test::WindowHomeTest {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "tavo";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!qApp) new QApplication(argc, argv);
-    std::string tmpl = "/tmp/cvd-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    m_root = tmpl;
-    ::setenv("CORVAN_HOME", m_root.c_str(), 1);
-    ::setenv("CORVAN_RUNTIME", (m_root / "run").c_str(), 1);
+    makeHome("/tmp/cvd-XXXXXX");
+    if (HasFatalFailure()) return;
     const char* source = std::getenv("CORVAN_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     ::setenv("CORVAN_HELP_DIR", (std::filesystem::path(source) / "resources" / "help").c_str(), 1);
     std::ofstream(m_root / "CORVAN.INI") << "[General]\nSatellites=1\n[Satellite 1]\nName=SAT\n";
-    m_cwd = std::filesystem::current_path();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::current_path(m_cwd, ec);
-    std::filesystem::remove_all(m_root, ec);
   }
 
   // Runs `open` and returns the object name of the modal dialog it showed
@@ -86,8 +73,6 @@ class WindowDialogsTest : public ::testing::Test {
   static platform::HelpWindow* helpWindow(const MainWindow& w) {
     return w.findChild<platform::HelpWindow*>(QStringLiteral("helpWindow"));
   }
-
-  std::filesystem::path m_root, m_cwd;
 };
 
 TEST_F(WindowDialogsTest, MenuAcceleratorAndMouseOpenTheDialogs) {
