@@ -17,6 +17,7 @@
 #include "app/name_dialog.h"
 #include "app/quill_window.h"
 #include "composer_fixture.h"
+#include "window_fixture.h"
 
 namespace corvan::composer {
 namespace {
@@ -24,16 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::findControl;
 
-QApplication& app() {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "quill_dialog_tests";
-  static char* argv[] = {name, nullptr};
-  // One application for the whole binary, whichever test file asks first.
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+using testing::app;
 
 QStringList entries(QListWidget* list) {
   QStringList s;

@@ -20,6 +20,7 @@
 
 #include "app/quill_window.h"
 #include "composer_fixture.h"
+#include "window_fixture.h"
 
 namespace corvan::composer {
 namespace {
@@ -27,16 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::findControl;
 
-QApplication& app() {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "quill_window_tests";
-  static char* argv[] = {name, nullptr};
-  // One application for the whole binary, whichever test file asks first.
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+using testing::app;
 
 template <class Pred>
 bool waitFor(Pred done, int ms = 10000) {
