@@ -7,20 +7,18 @@
 #include <corvan/platform/bus.h>
 #include <corvan/platform/launch.h>
 #include <corvan/platform/profile.h>
+#include <corvan/platform/signals.h>
 #include <corvan/updater/command_line.h>
 #include <corvan/updater/settings.h>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <corvan/platform/paths.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace corvan::updater {
@@ -52,31 +50,6 @@ bool anotherInstanceRuns() {
   return ::flock(lockFd, LOCK_EX | LOCK_NB) != 0;
 }
 
-// SIGTERM and SIGINT end the program as a close does: the signal is turned
-// into a byte on a socket pair that the event loop reads.
-int g_signalFds[2] = {-1, -1};
-
-void onSignal(int) {
-  const char b = 1;
-  [[maybe_unused]] const auto n = ::write(g_signalFds[1], &b, 1);
-}
-
-void closeOnSignals(QObject* context, const std::function<void()>& close) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
-  auto* notifier = new QSocketNotifier(g_signalFds[0], QSocketNotifier::Read, context);
-  QObject::connect(notifier, &QSocketNotifier::activated, context, [close] {
-    char b = 0;
-    [[maybe_unused]] const auto n = ::read(g_signalFds[0], &b, 1);
-    close();
-  });
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGINT, &sa, nullptr);
-}
-
 }  // namespace
 
 int orreryMain(int argc, char** argv) {
@@ -94,7 +67,7 @@ int orreryMain(int argc, char** argv) {
   QApplication app(argc, argv);
   if (anotherInstanceRuns()) return -1;
   OrreryWindow window(*command, loadOrrerySettings(platform::corvanIni()), showNoticeBox);
-  closeOnSignals(&window, [&window] { window.close(); });
+  platform::closeOnSignals(&window, [&window] { window.close(); });
   window.showMinimized();
   return app.exec();
 }
