@@ -19,23 +19,14 @@
 #include <corvan/shared/ax25_address.h>
 #include <corvan/shared/crc16.h>
 
+#include "testing/frames.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
-Bytes kiss(const Bytes& frame, std::uint8_t type) {
-  Bytes out{0xC0, type};
-  for (auto b : frame) {
-    if (b == 0xC0) out.insert(out.end(), {0xDB, 0xDC});
-    else if (b == 0xDB) out.insert(out.end(), {0xDB, 0xDD});
-    else out.push_back(b);
-  }
-  out.push_back(0xC0);
-  return out;
-}
 
 class HeadlessTnc : public ::testing::Test {
  protected:
@@ -204,13 +195,8 @@ TEST_F(HeadlessTnc, SetsUpTheTncPrintsTheLogAndLeavesKissOnSigterm) {
   const std::uint16_t scrc = corvan::shared::crc16Arc(status);
   status.push_back(static_cast<std::uint8_t>(scrc & 0xFF));
   status.push_back(static_cast<std::uint8_t>(scrc >> 8));
-  Bytes wire{0xC0};
-  for (auto b : status) {
-    if (b == 0xC0) wire.insert(wire.end(), {0xDB, 0xDC});
-    else if (b == 0xDB) wire.insert(wire.end(), {0xDB, 0xDD});
-    else wire.push_back(b);
-  }
-  wire.push_back(0xC0);
+  // The SMACK type byte is covered by the CRC and leads the KISS frame.
+  const Bytes wire = corvan::engine::doubles::kissFrame(Bytes(status.begin() + 1, status.end()), status[0]);
   m_tnc.clear();
   send(wire);
   ASSERT_TRUE(pumpUntil([&] { return printed("| Open ABCD"); }, std::chrono::seconds(5))) << m_stdout;
