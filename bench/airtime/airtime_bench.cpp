@@ -25,6 +25,7 @@
 #include "broadcast/reception.h"
 #include "config/equations.h"
 #include "requests/request_module.h"
+#include "sample_files.h"
 #include "virtual_air.h"
 
 namespace {
@@ -36,21 +37,12 @@ constexpr int kEntries = 50;
 bool wanted(int i) { return i % 5 == 2; }  // 10 of 50
 
 Bytes makeFile(int i) {
-  using shared::PfhItem;
   char name[16];
   std::snprintf(name, sizeof name, "E%02d", i);
   const std::string title = (wanted(i) ? "WANTED number " : "Other number ") + std::to_string(i);
-  std::vector<PfhItem> items{PfhItem::number(1, 0, 4),         PfhItem::paddedText(2, name, 8),
-                             PfhItem::paddedText(3, "TXT", 3), PfhItem::number(4, 0, 4),
-                             PfhItem::number(5, harness::kAirStart - 90000, 4),
-                             PfhItem::number(6, harness::kAirStart - 90000, 4),
-                             PfhItem::number(7, 0, 1),         PfhItem::number(8, 0, 1),
-                             PfhItem::number(9, 0, 2),         PfhItem::number(10, 0, 2),
-                             PfhItem::number(11, 0, 2),        PfhItem::text(16, "W1AW"),
-                             PfhItem::text(20, "ALL"),         PfhItem::text(34, title)};
   Bytes body(1500 + 397 * i);  // 1.5 kB to 21 kB
   for (std::size_t k = 0; k < body.size(); ++k) body[k] = static_cast<std::uint8_t>(k * 13 + i);
-  return *shared::writePfhFile(items, body);
+  return harness::textFile(name, title, body);
 }
 
 std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {

@@ -15,6 +15,7 @@
 #include "broadcast/reception.h"
 #include "config/equations.h"
 #include "config/session.h"
+#include "sample_files.h"
 #include "virtual_air.h"
 
 using namespace corvan;
@@ -29,21 +30,12 @@ constexpr int kBigEntry = 12;  // the large wanted file
 bool wanted(int i) { return i % 7 == 5 || i == kBigEntry; }
 
 Bytes makeFile(int i) {
-  using shared::PfhItem;
   char name[16];
   std::snprintf(name, sizeof name, "F%02d", i);
   const std::string title = (wanted(i) ? "WANTED number " : "Other number ") + std::to_string(i);
-  std::vector<PfhItem> items{PfhItem::number(1, 0, 4),          PfhItem::paddedText(2, name, 8),
-                             PfhItem::paddedText(3, "TXT", 3),  PfhItem::number(4, 0, 4),
-                             PfhItem::number(5, harness::kAirStart - 90000, 4),
-                             PfhItem::number(6, harness::kAirStart - 90000, 4),
-                             PfhItem::number(7, 0, 1),          PfhItem::number(8, 0, 1),
-                             PfhItem::number(9, 0, 2),          PfhItem::number(10, 0, 2),
-                             PfhItem::number(11, 0, 2),         PfhItem::text(16, "W1AW"),
-                             PfhItem::text(20, "ALL"),          PfhItem::text(34, title)};
   Bytes body(i == kBigEntry ? 40000 : 500 + 97 * i);
   for (std::size_t k = 0; k < body.size(); ++k) body[k] = static_cast<std::uint8_t>(k * 31 + i);
-  return *shared::writePfhFile(items, body);
+  return harness::textFile(name, title, body);
 }
 
 satsim::FileStore thirtyFiles() {

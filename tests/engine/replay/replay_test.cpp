@@ -22,6 +22,7 @@
 #include "config/services.h"
 #include "core/events.h"
 #include "requests/request_module.h"
+#include "sample_files.h"
 #include "virtual_air.h"
 
 using namespace corvan;
@@ -46,24 +47,15 @@ std::string upperExtension(const fs::path& p) {
 // Twenty files: a few wanted by the station's equation, one large enough
 // that a short pass leaves it with holes.
 satsim::FileStore store() {
-  using shared::PfhItem;
   satsim::FileStore s;
   for (int i = 0; i < 20; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "R%02d", i);
     const bool wanted = i % 6 == 1;
     const std::string title = (wanted ? "WANTED " : "Other ") + std::to_string(i);
-    std::vector<PfhItem> items{PfhItem::number(1, 0, 4),         PfhItem::paddedText(2, name, 8),
-                               PfhItem::paddedText(3, "TXT", 3), PfhItem::number(4, 0, 4),
-                               PfhItem::number(5, harness::kAirStart - 90000, 4),
-                               PfhItem::number(6, harness::kAirStart - 90000, 4),
-                               PfhItem::number(7, 0, 1),         PfhItem::number(8, 0, 1),
-                               PfhItem::number(9, 0, 2),         PfhItem::number(10, 0, 2),
-                               PfhItem::number(11, 0, 2),        PfhItem::text(16, "W1AW"),
-                               PfhItem::text(20, "ALL"),         PfhItem::text(34, title)};
     Bytes body(i == 7 ? 150000 : 400 + 131 * i);
     for (std::size_t k = 0; k < body.size(); ++k) body[k] = static_cast<std::uint8_t>(k * 17 + i);
-    s.add(*shared::writePfhFile(items, body), harness::kAirStart - 5000 + 60 * i, "");
+    s.add(harness::textFile(name, title, body), harness::kAirStart - 5000 + 60 * i, "");
   }
   return s;
 }
