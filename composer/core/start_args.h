@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <corvan/shared/start_args.h>
+
 namespace corvan::composer {
 
 // Longest value kept per key, in characters.
@@ -23,13 +25,8 @@ struct StartArgs {
   std::string title;            // T~, with "Re: " in front unless it starts with RE
 };
 
-// The value of one key: from the character after the key to the next line
-// feed or the end, cut to maxChars; nullopt-like empty with found=false when
-// missing. A key counts only at the start of the text or right after a line
-// feed: a value that holds the same two characters (a title "see F~x", a DOS
-// short name "PROGRA~1") is never taken for a key.
-std::string argumentValue(std::string_view commandLine, std::string_view key, std::size_t maxChars,
-                          bool* found = nullptr);
+// The value of one key (see <corvan/shared/start_args.h>).
+using shared::argumentValue;
 
 // The title a reply starts with: unchanged when its first two letters are RE
 // in any case, else "Re: " in front, cut to 50 characters.

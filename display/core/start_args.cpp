@@ -2,20 +2,6 @@
 
 namespace corvan::display {
 
-std::string argumentValue(std::string_view commandLine, std::string_view key, std::size_t maxChars) {
-  std::size_t at = 0;
-  while (true) {
-    at = commandLine.find(key, at);
-    if (at == std::string_view::npos) return {};
-    if (at == 0 || commandLine[at - 1] == '\n') break;
-    ++at;
-  }
-  const std::size_t from = at + key.size();
-  std::size_t to = commandLine.find('\n', from);
-  if (to == std::string_view::npos) to = commandLine.size();
-  return std::string(commandLine.substr(from, std::min(to - from, maxChars)));
-}
-
 std::uint32_t decimalNumber(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

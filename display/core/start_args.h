@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <corvan/shared/start_args.h>
+
 namespace corvan::display {
 
 // Longest value kept per key, in characters.
@@ -23,12 +25,8 @@ struct StartArgs {
   std::uint32_t fileNumber = 0;  // N~ decimal
 };
 
-// The value of one key: from the character after the key to the next line
-// feed (or the end), cut to maxChars. The key counts only at the start of the
-// text or right after a line feed, so a value holding the same two characters
-// (a DOS short name "C:\PROGRA~1" holds "A~") is never taken for a key.
-// Empty when the key is missing.
-std::string argumentValue(std::string_view commandLine, std::string_view key, std::size_t maxChars);
+// The value of one key, empty when it is missing (see <corvan/shared/start_args.h>).
+using shared::argumentValue;
 
 // The leading decimal digits of text (blanks and one '+' allowed first) as an
 // unsigned 32-bit number, saturated at 0xFFFFFFFF; 0 without digits.
