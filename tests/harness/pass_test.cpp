@@ -11,6 +11,7 @@
 #include <corvan/shared/crc16.h>
 
 #include "broadcast/reception.h"
+#include "sample_files.h"
 #include "virtual_air.h"
 
 using namespace corvan;
@@ -18,15 +19,7 @@ using harness::VirtualAir;
 
 namespace {
 
-satsim::FileStore sampleStore(const std::string& station) {
-  satsim::FileStore store;
-  std::uint32_t when = harness::kAirStart - 3000;
-  for (const auto& f : satsim::sampleFiles(station, harness::kAirStart - 7200, satsim::Elements{})) {
-    store.add(f.bytes, when, "");
-    when += 600;
-  }
-  return store;
-}
+using harness::sampleStore;
 
 // Hooks that keep what the dispatch handed over.
 class Handed final : public engine::ReceptionHooks, public engine::RequestHooks, public engine::ServiceHooks {

@@ -12,6 +12,7 @@
 
 #include "broadcast/reception.h"
 #include "requests/request_module.h"
+#include "sample_files.h"
 #include "virtual_air.h"
 
 using namespace corvan;
@@ -20,15 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-satsim::FileStore sampleStore(const std::string& station) {
-  satsim::FileStore store;
-  std::uint32_t when = harness::kAirStart - 3000;
-  for (const auto& f : satsim::sampleFiles(station, harness::kAirStart - 7200, satsim::Elements{})) {
-    store.add(f.bytes, when, "");
-    when += 600;
-  }
-  return store;
-}
+using harness::sampleStore;
 
 Bytes readFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

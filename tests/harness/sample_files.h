@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include <corvan/satsim/samples.h>
+#include <corvan/satsim/simulator.h>
 #include <corvan/shared/pfh_writer.h>
 
 #include "virtual_air.h"
@@ -28,6 +31,19 @@ inline std::vector<std::uint8_t> textFile(std::string_view name, std::string_vie
                              PfhItem::number(11, 0, 2),        PfhItem::text(16, "W1AW"),
                              PfhItem::text(20, "ALL"),         PfhItem::text(34, title)};
   return *shared::writePfhFile(std::move(items), body);
+}
+
+// The simulator's sample files for `station` as a store: made two hours
+// before the pass and uploaded from 50 minutes before it, ten minutes apart;
+// `shift` seconds earlier still, so that two satellites hold different files.
+inline satsim::FileStore sampleStore(const std::string& station, std::uint32_t shift = 0) {
+  satsim::FileStore store;
+  std::uint32_t when = kAirStart - 3000 - shift;
+  for (const auto& f : satsim::sampleFiles(station, kAirStart - 7200 - shift, satsim::Elements{})) {
+    store.add(f.bytes, when, "");
+    when += 600;
+  }
+  return store;
 }
 
 }  // namespace corvan::harness

@@ -20,6 +20,7 @@
 #include "broadcast/reception.h"
 #include "config/services.h"
 #include "core/events.h"
+#include "sample_files.h"
 #include "virtual_air.h"
 
 using namespace corvan;
@@ -28,15 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-satsim::FileStore sampleStore(const std::string& station, std::uint32_t shift) {
-  satsim::FileStore store;
-  std::uint32_t when = harness::kAirStart - 3000 - shift;
-  for (const auto& f : satsim::sampleFiles(station, harness::kAirStart - 7200 - shift, satsim::Elements{})) {
-    store.add(f.bytes, when, "");
-    when += 600;
-  }
-  return store;
-}
+using harness::sampleStore;
 
 // One engine, two simulated satellites. What the engine sends reaches the
 // satellites in view; what a satellite in view sends reaches the engine.
