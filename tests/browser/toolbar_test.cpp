@@ -5,19 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "window_fixture.h"
+
 namespace corvan::shared {
 namespace {
 
-QApplication& app() {
-  // Window tests run without a display, whichever way ctest is started.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "toolbar_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: Qt's own statics must outlive it at exit.
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return browser::fixture::offscreenApp("toolbar_tests"); }
 
 QPixmap solid(QColor c) {
   QPixmap p(24, 24);
