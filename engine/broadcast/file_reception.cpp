@@ -1,6 +1,8 @@
 #include "broadcast/file_reception.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -123,6 +125,11 @@ void finishFile(Engine& engine, int i) {
   if (s.act) ::fsync(s.act.get());
   s.act.reset();
   SetRequestStatus(engine, fileNumber, rs::kDownloaded);
+  // On record before the rename: a crash in between leaves a finished .ACT
+  // marked DOWNLOADED, which the next session completes
+  // (finishInterruptedDownloads), rather than a .DL whose status still asks
+  // for the file, which the next session would fetch again.
+  saveRequestTable(engine);
 
   const auto dl = renameToDownload(fileNumber);
   std::error_code ec;
@@ -366,6 +373,44 @@ void onFileFrame(Engine& engine, std::span<const std::uint8_t> data, std::uint16
     if (!slot) return;
   }
   if (applyFrame(engine, *slot, flags, offset, data, L)) finishFile(engine, *slot);
+}
+
+int finishInterruptedDownloads(Engine& engine) {
+  std::vector<std::pair<std::uint32_t, std::string>> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(".", ec)) {
+    if (!e.is_regular_file(ec)) continue;
+    const std::string name = e.path().filename().string();
+    const auto dot = name.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 8 || name.size() != dot + 4) continue;
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension != "ACT") continue;
+    std::uint32_t number = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + dot, number, 16);
+    const bool hex = error == std::errc() && end == name.data() + dot;
+    if (hex && number != 0) found.emplace_back(number, name);
+  }
+  int finished = 0;
+  for (const auto& [number, name] : found) {
+    const auto record = lookupRequest(engine, number);
+    if (!record || (record->status & 0x0F) != rs::kDownloaded) continue;
+    // Only a file that proves itself whole: its header's size and checksums.
+    const auto bytes = shared::readWholeFile(name);
+    if (!bytes) continue;
+    const shared::PfhFileCheck c = shared::checkPfhFile(*bytes);
+    const bool whole = c.isPfh && c.fileSizeOk && (c.hasHeaderChecksum || c.hasBodyChecksum) &&
+                       (!c.hasHeaderChecksum || c.headerChecksumOk) && (!c.hasBodyChecksum || c.bodyChecksumOk);
+    if (!whole) continue;
+    const auto dl = renameToDownload(number);
+    if (!dl) continue;
+    std::filesystem::remove(satelliteFile(downloadFileName(number, "HOL")), ec);
+    Colour colour = kBlack;
+    const std::string check = checksumText(*dl, colour);
+    engine.log(colour, format("File %lX downloaded", ul(number)) + check);
+    ++finished;
+  }
+  return finished;
 }
 
 }  // namespace corvan::engine

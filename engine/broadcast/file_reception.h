@@ -46,6 +46,11 @@ void saveAllSlots(Engine& engine);
 bool writeSlotHoles(Engine& engine, int slot);
 // Session start: all slots free, the heard ring restarts.
 void resetSlots(Engine& engine);
+// Session start, once the table is there: a download that was finished and
+// put on record as DOWNLOADED, but cut off by a crash before its .ACT became
+// its .DL, becomes its .DL now when the file proves itself whole (size and
+// checksums of its header). Returns how many were finished.
+int finishInterruptedDownloads(Engine& engine);
 
 // "%8lX %3d %3d %6ld": file number, hole count, percentage, file size.
 std::string slotPaneText(const ReceptionSlot& slot);

@@ -29,7 +29,11 @@ void BroadcastReception::loadDirectory(Engine& engine) {
   engine.broadcast.lastCheckpoint = engine.now();
 }
 
-bool BroadcastReception::obtainRequestTable(Engine& engine) { return engine::obtainRequestTable(engine); }
+bool BroadcastReception::obtainRequestTable(Engine& engine) {
+  if (!engine::obtainRequestTable(engine)) return false;
+  finishInterruptedDownloads(engine);
+  return true;
+}
 
 void BroadcastReception::closeSession(Engine& engine) {
   saveAllSlots(engine);

@@ -285,3 +285,40 @@ TEST_F(FileReceptionTest, ManyHolesAreSavedWithinTheFormatWithoutLosingMissingBy
 
 }  // namespace
 }  // namespace corvan::engine::test
+
+namespace corvan::engine::test {
+namespace {
+
+// A crash between putting a finished file on record and renaming its .ACT
+// leaves a whole .ACT marked DOWNLOADED: the next session makes it the .DL
+// instead of leaving it (or fetching it again). Only a file that proves
+// itself whole is taken; a wanted file's .ACT is reception's business.
+TEST_F(ReceptionTest, SessionStartFinishesADownloadACrashCutOffBeforeItsRename) {
+  const Bytes whole = makeFile(0x1A, 900);
+  Bytes damaged = makeFile(0x1B, 900);
+  damaged[600] ^= 0xFF;  // a body byte the body checksum no longer covers
+  const Bytes wanted = makeFile(0x1C, 900);
+  writeFile(dir.sat() / "1A.ACT", whole);
+  writeFile(dir.sat() / "1A.HOL", encodeFileHoles(true, 900, std::vector<Hole>{{800, 900}}));
+  writeFile(dir.sat() / "1B.ACT", damaged);
+  writeFile(dir.sat() / "1C.ACT", wanted);
+  std::vector<std::uint8_t> table(shared::kRequestTableSize, 0);
+  shared::writeRequestRecord(table, 0, {0x1A, kNow - 100, 0x83});
+  shared::writeRequestRecord(table, 1, {0x1B, kNow - 100, 0x83});
+  shared::writeRequestRecord(table, 2, {0x1C, kNow - 100, 0x98});
+  writeFile(dir.sat() / "TAVO.INF", shared::encodeTavoInf(table, shared::ChangedFlag::Keep));
+
+  open();
+
+  EXPECT_EQ(readFile(dir.sat() / "1A.DL"), whole);
+  EXPECT_FALSE(std::filesystem::exists(dir.sat() / "1A.ACT"));
+  EXPECT_FALSE(std::filesystem::exists(dir.sat() / "1A.HOL"));
+  EXPECT_TRUE(sink.logged("File 1A downloaded (checksums OK)"));
+  EXPECT_TRUE(std::filesystem::exists(dir.sat() / "1B.ACT")) << "a damaged file is not passed off as whole";
+  EXPECT_FALSE(std::filesystem::exists(dir.sat() / "1B.DL"));
+  EXPECT_TRUE(std::filesystem::exists(dir.sat() / "1C.ACT")) << "a wanted file's download stays open";
+  EXPECT_FALSE(std::filesystem::exists(dir.sat() / "1C.DL"));
+}
+
+}  // namespace
+}  // namespace corvan::engine::test
