@@ -178,15 +178,15 @@ QWidget* MainWindow::listArea() const { return m_area; }
 
 void MainWindow::buildToolbar() {
   using shared::ToolbarButtonRecord;
-  struct Spec {
+  struct ButtonPlace {
     int command, x, b0, b1, b2, pressed;
   };
   // Seven status buttons (cycle 0/1, start idle in state 2), then push buttons.
-  static const Spec kStatus[] = {{cmd::kPriority, 220, 5, 6, 19, 6}, {cmd::kAuto, 245, 7, 8, 20, 8},
+  static const ButtonPlace kStatus[] = {{cmd::kPriority, 220, 5, 6, 19, 6}, {cmd::kAuto, 245, 7, 8, 20, 8},
                                  {cmd::kAuto1, 270, 27, 28, 33, 28}, {cmd::kAuto2, 295, 29, 30, 34, 30},
                                  {cmd::kAuto3, 320, 31, 32, 35, 32}, {cmd::kGrab, 345, 9, 10, 21, 10},
                                  {cmd::kNever, 370, 11, 12, 22, 12}};
-  static const Spec kPush[] = {{cmd::kSend, 405, 1, 0, 0, 2},          {cmd::kView, 440, 3, 0, 0, 4},
+  static const ButtonPlace kPush[] = {{cmd::kSend, 405, 1, 0, 0, 2},          {cmd::kView, 440, 3, 0, 0, 4},
                                {cmd::kReply, 465, 15, 0, 0, 16},       {cmd::kSaveMessage, 490, 17, 0, 0, 18},
                                {cmd::kDelete, 515, 13, 0, 0, 14},      {cmd::kCustomSearch, 550, 25, 0, 0, 26},
                                {cmd::kHelpContext, 585, 23, 0, 0, 24}};

@@ -286,12 +286,12 @@ CommOpenResult openTty(const std::string& device, std::size_t rx, std::size_t tx
 }
 
 // "tcp:HOST:PORT", HOST may be "[v6 address]".
-bool splitTcp(std::string_view spec, std::string& host, std::string& port) {
-  spec.remove_prefix(4);
-  std::size_t colon = spec.rfind(':');
-  if (colon == std::string_view::npos || colon == 0 || colon + 1 == spec.size()) return false;
-  host = std::string(spec.substr(0, colon));
-  port = std::string(spec.substr(colon + 1));
+bool splitTcp(std::string_view device, std::string& host, std::string& port) {
+  device.remove_prefix(4);
+  std::size_t colon = device.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == device.size()) return false;
+  host = std::string(device.substr(0, colon));
+  port = std::string(device.substr(colon + 1));
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   for (char c : port) {
     if (c < '0' || c > '9') return false;

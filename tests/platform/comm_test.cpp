@@ -290,10 +290,10 @@ TEST_F(CommTest, TcpRefusedOrMalformedIsNoDevice) {
     TcpServer gone;
     port = gone.port();
   }
-  for (std::string spec : {"tcp:127.0.0.1:" + std::to_string(port), std::string("tcp:127.0.0.1"),
+  for (std::string device : {"tcp:127.0.0.1:" + std::to_string(port), std::string("tcp:127.0.0.1"),
                            std::string("tcp::8001"), std::string("tcp:127.0.0.1:80x1")}) {
-    mapPort("COM2", spec);
-    EXPECT_EQ(openComm("COM2", 4096, 4096).error, CommError::NoDevice) << spec;
+    mapPort("COM2", device);
+    EXPECT_EQ(openComm("COM2", 4096, 4096).error, CommError::NoDevice) << device;
   }
 }
 

@@ -185,7 +185,7 @@ TEST_F(DirectoryTest, NewEntriesAreClassifiedListedAndShownToTheBrowser) {
     char letter;
     Colour colour;
   };
-  auto spec = [](std::string src, std::string dst, std::string title = "Hello") {
+  auto sample = [](std::string src, std::string dst, std::string title = "Hello") {
     EntrySpec e;
     e.source = std::move(src);
     e.destination = std::move(dst);
@@ -193,15 +193,15 @@ TEST_F(DirectoryTest, NewEntriesAreClassifiedListedAndShownToTheBrowser) {
     return e;
   };
   const Case cases[] = {
-      {"addressed to us", spec("AB1CD", "g0abc"), "", false, 0, 'M', kRed},
-      {"no equation", spec("AB1CD", "ALL"), "", false, 0, 'g', kBlack},
-      {"AUTO2 equation", spec("AB1CD", "ALL", "Moon report"), "[auto2] { TITLE = \"moon\" }", false, 0, '2', kGreen},
-      {"first true equation wins", spec("AB1CD", "ALL"),
+      {"addressed to us", sample("AB1CD", "g0abc"), "", false, 0, 'M', kRed},
+      {"no equation", sample("AB1CD", "ALL"), "", false, 0, 'g', kBlack},
+      {"AUTO2 equation", sample("AB1CD", "ALL", "Moon report"), "[auto2] { TITLE = \"moon\" }", false, 0, '2', kGreen},
+      {"first true equation wins", sample("AB1CD", "ALL"),
        "[NEVER] { SOURCE = AB1CD } [AUTO] { SOURCE = AB1CD }", false, 0, 'A', kGreen},
-      {"NEVER equation", spec("AB1CD", "ALL"), "[NEVER] { SOURCE = AB1CD }", false, 0, 'N', kBlack},
-      {"our own upload", spec("G0ABC", "ALL"), "", false, 0, 'g', kRed},
-      {"our own upload with DL Mine", spec("G0ABC", "ALL"), "[AUTO] { FILESIZE > 1 }", true, 0, 'N', kRed},
-      {"already downloaded", spec("AB1CD", "ALL"), "[AUTO] { FILESIZE > 1 }", false, 3, 'D', kGreen},
+      {"NEVER equation", sample("AB1CD", "ALL"), "[NEVER] { SOURCE = AB1CD }", false, 0, 'N', kBlack},
+      {"our own upload", sample("G0ABC", "ALL"), "", false, 0, 'g', kRed},
+      {"our own upload with DL Mine", sample("G0ABC", "ALL"), "[AUTO] { FILESIZE > 1 }", true, 0, 'N', kRed},
+      {"already downloaded", sample("AB1CD", "ALL"), "[AUTO] { FILESIZE > 1 }", false, 3, 'D', kGreen},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
