@@ -10,6 +10,9 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <corvan/shared/atomic_file.h>
 #include <corvan/platform/comm.h>
 #include <corvan/platform/paths.h>
 #include <corvan/platform/timers.h>
@@ -230,6 +233,16 @@ ReplayResult replayCapture(const ReplayOptions& opts, const platform::Profile& i
   loadGeneralSettings(ini, settings);
   readSatelliteSettings(ini, n, settings);
   line.bytesPerSecond = settings.comms.speed / bitsPerByte(settings.stopBits);
+
+  // Syncing as a live pass does, or once at the end.
+  struct DiskWaits {
+    bool wait;
+    explicit DiskWaits(bool w) : wait(w) { shared::setWaitForDisk(wait); }
+    ~DiskWaits() {
+      if (!wait) ::sync();
+      shared::setWaitForDisk(true);
+    }
+  } diskWaits(opts.waitForDisk);
 
   platform::VirtualTimers timers(opts.startTime ? *opts.startTime : captureStartTime(capture, line.bytesPerSecond));
   ReplayHost host(sink);

@@ -41,6 +41,12 @@ struct ReplayOptions {
   // A fixed seed for the random request choices (what is transmitted is
   // dropped, so this only makes the log repeatable).
   std::uint32_t requestSeed = 1;
+  // false: the state files are not synced one by one as a live pass syncs
+  // them (so that a power cut never leaves a hole list claiming bytes the
+  // disk lacks), only all at once at the end. Several times faster on a
+  // disk; after a power cut during such a replay, replay again into a fresh
+  // copy of the folder.
+  bool waitForDisk = true;
 };
 
 struct ReplayResult {

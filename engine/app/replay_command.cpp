@@ -14,7 +14,7 @@
 
 namespace corvan::engine::app {
 
-int runReplay(const std::string& capture, const std::string& satellite) {
+int runReplay(const std::string& capture, const std::string& satellite, bool waitForDisk) {
   // A running engine has the satellite's store, hole lists and request
   // table open; a replay writing the same files would undo its work.
   if (platform::findWindow(kWindowClass)) {
@@ -25,6 +25,7 @@ int runReplay(const std::string& capture, const std::string& satellite) {
   ReplayOptions opts;
   opts.capture = capture;
   opts.satellite = satellite;
+  opts.waitForDisk = waitForDisk;
   const ReplayResult r = replayCapture(opts, platform::corvanIni(), sink);
   if (!r.ok) {
     std::fprintf(stderr, "tavo --replay: %s\n", r.error.c_str());

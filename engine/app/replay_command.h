@@ -7,6 +7,7 @@
 namespace corvan::engine::app {
 
 // The exit code: 0 when the capture was replayed and the session ended.
-int runReplay(const std::string& capture, const std::string& satellite);
+// waitForDisk false: `--no-sync`, the state files synced once at the end.
+int runReplay(const std::string& capture, const std::string& satellite, bool waitForDisk = true);
 
 }  // namespace corvan::engine::app

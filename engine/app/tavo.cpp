@@ -16,11 +16,14 @@ namespace corvan::engine::app {
 
 int runTavo(int argc, char** argv) {
   bool headless = false;
+  bool waitForDisk = true;
   std::string replayFile;
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--headless") == 0)
       headless = true;
+    else if (std::strcmp(argv[i], "--no-sync") == 0)
+      waitForDisk = false;
     else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc)
       replayFile = argv[++i];
     else
@@ -30,7 +33,7 @@ int runTavo(int argc, char** argv) {
   std::string commandLine;
   for (const auto& w : words) commandLine += (commandLine.empty() ? "" : " ") + w;
 
-  if (!replayFile.empty()) return runReplay(replayFile, commandLine);
+  if (!replayFile.empty()) return runReplay(replayFile, commandLine, waitForDisk);
   if (headless) return runHeadless(commandLine);
 
   QApplication app(argc, argv);

@@ -283,7 +283,7 @@ void flushDirectoryStore(Engine& engine) {
   DirectoryState& d = engine.broadcast.directory;
   if (!d.store) return;
   std::fflush(d.store.get());
-  ::fsync(::fileno(d.store.get()));
+  shared::syncToDisk(::fileno(d.store.get()));
 }
 
 bool saveDirectoryHoles(Engine& engine) {

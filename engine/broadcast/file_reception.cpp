@@ -122,7 +122,7 @@ void finishFile(Engine& engine, int i) {
   const std::uint32_t fileNumber = s.fileNumber;
   const std::uint32_t size = s.fileSize;
   PlayEventSound(engine, kSoundNewDownload);
-  if (s.act) ::fsync(s.act.get());
+  if (s.act) shared::syncToDisk(s.act.get());
   s.act.reset();
   SetRequestStatus(engine, fileNumber, rs::kDownloaded);
   // On record before the rename: a crash in between leaves a finished .ACT
@@ -309,7 +309,7 @@ void saveSlot(Engine& engine, int i) {
   ReceptionSlot& s = slotAt(engine, i);
   if (s.fileNumber != 0) {
     // The data reaches the disk before the list that claims it.
-    if (s.act) ::fsync(s.act.get());
+    if (s.act) shared::syncToDisk(s.act.get());
     s.act.reset();
     if (!s.holes.empty()) {
       if (storeHoles(s))
@@ -324,7 +324,7 @@ void saveSlot(Engine& engine, int i) {
 bool writeSlotHoles(Engine& engine, int i) {
   const ReceptionSlot& s = slotAt(engine, i);
   if (s.fileNumber == 0 || s.holes.empty()) return true;
-  if (s.act) ::fsync(s.act.get());
+  if (s.act) shared::syncToDisk(s.act.get());
   if (storeHoles(s)) return true;
   engine.log(kRed, format("Error saving file %lX", ul(s.fileNumber)));
   return false;

@@ -4,11 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
 namespace corvan::shared {
+
+namespace {
+std::atomic<bool> g_waitForDisk{true};
+}  // namespace
+
+void setWaitForDisk(bool on) { g_waitForDisk = on; }
+
+bool syncToDisk(int fd) { return !g_waitForDisk || ::fsync(fd) == 0; }
 
 namespace {
 bool writeAll(int fd, std::span<const std::uint8_t> data) {
@@ -31,7 +40,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
   std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
-  bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+  bool ok = writeAll(fd, data) && syncToDisk(fd);
   // mkstemp makes the file 0600: keep the mode of the file replaced, else
   // make an ordinary user file.
   struct stat old {};
@@ -41,7 +50,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
   if (ok && std::rename(tmpl.c_str(), path.c_str()) == 0) {
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
-      ::fsync(dfd);
+      syncToDisk(dfd);
       ::close(dfd);
     }
     return true;

@@ -139,8 +139,9 @@ struct ReplayHome {
     fs::remove_all(root, ec);
   }
   engine::app::ReplayResult replay(const fs::path& capture, std::optional<std::uint32_t> start,
-                                   std::string satellite = "PACSIM") {
+                                   std::string satellite = "PACSIM", bool waitForDisk = true) {
     engine::app::ReplayOptions o;
+    o.waitForDisk = waitForDisk;
     o.capture = capture;
     o.satellite = satellite;
     o.startTime = start;
@@ -209,7 +210,9 @@ class ReplayTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(ReplayTest, ReplayOfALivePassLeavesTheSameFilesAndTouchesNoPort) {
-  for (double loss : {0.0, 0.1}) {
+  // The lossy pass is replayed without syncing each file (`--no-sync`):
+  // the files must be the same either way.
+  for (const auto& [loss, waitForDisk] : {std::pair{0.0, true}, std::pair{0.1, false}}) {
     SCOPED_TRACE(loss);
     const fs::path dir = keep / std::to_string(static_cast<int>(loss * 100));
     fs::create_directories(dir);
@@ -231,7 +234,7 @@ TEST_F(ReplayTest, ReplayOfALivePassLeavesTheSameFilesAndTouchesNoPort) {
     Pty pty;
     ASSERT_FALSE(pty.slave.empty());
     ReplayHome home("", "COM1=" + pty.slave + "\n");
-    const auto r = home.replay(live.capture, harness::kAirStart);
+    const auto r = home.replay(live.capture, harness::kAirStart, "PACSIM", waitForDisk);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.bytesReplayed, fs::file_size(live.capture));
     EXPECT_GT(r.bytesTransmitted, 0u) << "the engine did talk to its TNC";
