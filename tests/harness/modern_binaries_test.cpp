@@ -24,6 +24,8 @@
 
 #include <corvan/shared/pfh.h>
 
+#include "child_program.h"
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -34,74 +36,11 @@ std::string bin(const std::string& name) {
   return std::string(env ? env : CORVAN_BIN_DIR) + "/" + name;
 }
 
-// A program started with its output (stdout and stderr) in a pipe; ended
-// with SIGTERM when the test lets go of it.
-class Program {
+// The programs' errors go into their output: a failing test shows them.
+class Program : public corvan::harness::ChildProgram {
  public:
-  Program(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    m_pid = fork();
-    if (m_pid == 0) {
-      dup2(fds[1], 1);
-      dup2(fds[1], 2);
-      close(fds[0]);
-      close(fds[1]);
-      for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    m_out = fds[0];
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-  ~Program() {
-    end();
-    if (m_out >= 0) close(m_out);
-  }
-
-  // Reads output until `done` says so or the time is up; all of it is kept.
-  template <typename Done>
-  bool readUntil(std::chrono::seconds limit, Done done) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done(m_text)) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      pollfd p{m_out, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[4096];
-      const ssize_t n = read(m_out, buf, sizeof buf);
-      if (n <= 0) return done(m_text);
-      m_text.append(buf, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  // SIGTERM, then the exit status (-1 when it had to be killed).
-  int end() {
-    if (m_pid <= 0) return -1;
-    kill(m_pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return status;
-      }
-      usleep(50000);
-    }
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
-    return -1;
-  }
-  const std::string& text() const { return m_text; }
-
- private:
-  pid_t m_pid = -1;
-  int m_out = -1;
-  std::string m_text;
+  Program(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+      : ChildProgram(argv, env, Errors::Merge) {}
 };
 
 int freeLoopbackPort() {

@@ -23,6 +23,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "child_program.h"
+
 #include <corvan/satsim/ax25_frame.h>
 #include <corvan/satsim/kiss.h>
 #include <corvan/shared/ax25_address.h>
@@ -37,74 +39,10 @@ std::string binDir() {
   return env ? env : CORVAN_BIN_DIR;
 }
 
-// A child process with its stdout in a pipe.
-struct Child {
-  pid_t pid = -1;
-  int out = -1;
-
-  Child() = default;
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  static std::unique_ptr<Child> start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
-    auto c = std::make_unique<Child>();
-    int fds[2];
-    if (pipe(fds) != 0) return c;
-    c->pid = fork();
-    if (c->pid == 0) {
-      dup2(fds[1], 1);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 2);
-      close(fds[0]);
-      for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    c->out = fds[0];
-    return c;
-  }
-
-  // Reads stdout until `until` appears or the time is up.
-  std::string readFor(std::chrono::milliseconds limit, const std::string& until = {}) {
-    std::string text;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      pollfd p{out, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      char buf[512];
-      const ssize_t n = read(out, buf, sizeof buf);
-      if (n <= 0) break;
-      text.append(buf, static_cast<std::size_t>(n));
-      if (!until.empty() && text.find(until) != std::string::npos) break;
-    }
-    return text;
-  }
-
-  int stop() {
-    if (pid <= 0) return -1;
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return status;
-      }
-      usleep(50000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return -1;
-  }
-  ~Child() {
-    if (pid > 0) stop();
-    if (out >= 0) close(out);
-  }
-};
+std::unique_ptr<corvan::harness::ChildProgram> start(const std::vector<std::string>& argv,
+                                                      const std::vector<std::string>& env = {}) {
+  return std::make_unique<corvan::harness::ChildProgram>(argv, env);
+}
 
 struct Scratch {
   fs::path root;
@@ -172,7 +110,7 @@ TEST(PtySmoke, SatsimBroadcastsValidFramesOnItsPty) {
   Scratch dir;
   const std::string satsim = binDir() + "/satsim";
   ASSERT_TRUE(fs::exists(satsim));
-  auto sim = Child::start({satsim, "--pty", "--make-samples", (dir.root / "files").string()});
+  auto sim = start({satsim, "--pty", "--make-samples", (dir.root / "files").string()});
   const std::string pty = ptyOf(sim->readFor(std::chrono::seconds(5), "\n"));
   ASSERT_FALSE(pty.empty());
   const int fd = open(pty.c_str(), O_RDWR | O_NOCTTY);
@@ -186,7 +124,7 @@ TEST(PtySmoke, SatsimBroadcastsValidFramesOnItsPty) {
   EXPECT_GE(heard.broadcast, 10);
   EXPECT_EQ(heard.bad, 0);
   EXPECT_EQ(heard.answers, std::vector<std::string>{"OK N0CALL"});
-  EXPECT_EQ(sim->stop() & 0x7F, 0) << "ends on SIGTERM by itself";
+  EXPECT_EQ(sim->end() & 0x7F, 0) << "ends on SIGTERM by itself";
 }
 
 TEST(PtySmoke, HeadlessEngineWorksAPassWithSatsim) {
@@ -196,7 +134,7 @@ TEST(PtySmoke, HeadlessEngineWorksAPassWithSatsim) {
   const fs::path home = dir.root / "home", sat = dir.root / "sat";
   fs::create_directories(home);
   fs::create_directories(sat);
-  auto sim = Child::start({binDir() + "/satsim", "--pty", "--make-samples", (dir.root / "files").string(),
+  auto sim = start({binDir() + "/satsim", "--pty", "--make-samples", (dir.root / "files").string(),
                             "--station", "N0TEST"});
   const std::string pty = ptyOf(sim->readFor(std::chrono::seconds(5), "\n"));
   ASSERT_FALSE(pty.empty());
@@ -205,7 +143,7 @@ TEST(PtySmoke, HeadlessEngineWorksAPassWithSatsim) {
                                      << "[Satellite 1]\nName=PACSIM\nSatellite Directory=" << sat.string()
                                      << "\nComms Setting=SIM\nBBS Callsign=PACSIM-12\nBdcst Callsign=PACSIM-11\n"
                                         "Run Postie=0\n[Comms 1]\nName=SIM\nPort=1\nTNC Type=8\n";
-  auto engine = Child::start({tavo, "--headless", "PACSIM"},
+  auto engine = start({tavo, "--headless", "PACSIM"},
                               {"CORVAN_HOME=" + home.string(), "CORVAN_RUNTIME=" + (dir.root / "run").string()});
   std::string log = engine->readFor(std::chrono::seconds(20), "TNC set for SMACK mode");
   // The satellite's status comes every few seconds; on a loaded machine it may
@@ -214,7 +152,7 @@ TEST(PtySmoke, HeadlessEngineWorksAPassWithSatsim) {
   EXPECT_NE(log.find("COM1 Initialised"), std::string::npos) << log;
   EXPECT_NE(log.find("TNC set for Full Duplex"), std::string::npos) << "frames from satsim heard\n" << log;
   EXPECT_NE(log.find("| B:"), std::string::npos) << "satellite status shown\n" << log;
-  const int status = engine->stop();
+  const int status = engine->end();
   EXPECT_TRUE(WIFEXITED(status)) << "tavo ends cleanly on SIGTERM";
 }
 
@@ -231,7 +169,7 @@ TEST(TcpSmoke, SatsimServesKissOverLoopbackTcp) {
   close(probe);
 
   Scratch dir;
-  auto sim = Child::start({binDir() + "/satsim", "--tcp", std::to_string(port), "--make-samples",
+  auto sim = start({binDir() + "/satsim", "--tcp", std::to_string(port), "--make-samples",
                            (dir.root / "files").string()});
   const std::string said = sim->readFor(std::chrono::seconds(5), "\n");
   ASSERT_EQ(said, "TCP 127.0.0.1:" + std::to_string(port) + "\n");
@@ -249,11 +187,9 @@ TEST(TcpSmoke, SatsimServesKissOverLoopbackTcp) {
 TEST(RecordSmoke, RecordedPassHoldsAPacedBroadcast) {
   Scratch dir;
   const fs::path kss = dir.root / "pass.kss";
-  auto sim = Child::start({binDir() + "/satsim", "--record", kss.string(), "--duration", "60", "--make-samples",
+  auto sim = start({binDir() + "/satsim", "--record", kss.string(), "--duration", "60", "--make-samples",
                            (dir.root / "files").string()});
-  int status = 0;
-  waitpid(sim->pid, &status, 0);
-  sim->pid = -1;
+  const int status = sim->wait();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   std::ifstream in(kss, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
