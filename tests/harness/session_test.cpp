@@ -74,7 +74,14 @@ class TwoSatelliteAir {
                            platform::Profile(m_root / "CORVAN.INI"),
                            [this](std::string_view, std::size_t, std::size_t) {
                              platform::CommOpenResult r;
-                             r.port = std::make_unique<AirPort>(*this);
+                             ++portsOpened;
+                             r.port = std::make_unique<harness::AirLinePort>(
+                                 m_toEngine, m_portOpen,
+                                 [this](std::span<const std::uint8_t> bytes) {
+                                   for (int i = 0; i < 2; ++i)
+                                     if (inView[i]) m_sims[i]->receive(bytes, timers.nowMs());
+                                 },
+                                 "two satellites");
                              return r;
                            },
                            &reception,
@@ -117,42 +124,6 @@ class TwoSatelliteAir {
   int portsOpened = 0;
 
  private:
-  class AirPort final : public platform::CommPort {
-   public:
-    explicit AirPort(TwoSatelliteAir& air) : m_air(air) {
-      m_air.m_portOpen = true;
-      ++m_air.portsOpened;
-    }
-    ~AirPort() override {
-      m_air.m_portOpen = false;
-      m_air.m_toEngine.clear();
-    }
-    bool configure(const platform::CommSettings&) override { return true; }
-    int write(const std::uint8_t* data, std::size_t size) override {
-      for (int i = 0; i < 2; ++i)
-        if (m_air.inView[i]) m_air.m_sims[i]->receive(std::span(data, size), m_air.timers.nowMs());
-      return static_cast<int>(size);
-    }
-    int read(std::uint8_t* out, std::size_t max) override {
-      auto& q = m_air.m_toEngine;
-      const std::size_t n = std::min(max, q.size());
-      std::copy_n(q.begin(), n, out);
-      q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(n));
-      return static_cast<int>(n);
-    }
-    std::size_t outputQueued() override { return 0; }
-    std::size_t inputQueued() override { return m_air.m_toEngine.size(); }
-    void flush(bool input) override {
-      if (input) m_air.m_toEngine.clear();
-    }
-    int readableFd() const override { return -1; }
-    bool pump() override { return true; }
-    std::string deviceName() const override { return "two satellites"; }
-
-   private:
-    TwoSatelliteAir& m_air;
-  };
-
   fs::path m_root, m_oldCwd;
   std::unique_ptr<satsim::Simulator> m_sims[2];
   std::deque<std::uint8_t> m_toEngine;

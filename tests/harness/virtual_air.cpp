@@ -20,41 +20,32 @@ bool RecordingSink::loggedStarting(std::string_view prefix) const {
   return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.text.rfind(prefix, 0) == 0; });
 }
 
-// The engine's end of the in-memory line: what it writes goes straight to
-// the simulator at the current virtual time; what the simulator sends waits
-// in the receive queue until the receive loop reads it.
-class VirtualAir::AirPort final : public platform::CommPort {
- public:
-  explicit AirPort(VirtualAir& air) : m_air(air) { m_air.m_portOpen = true; }
-  ~AirPort() override {
-    m_air.m_portOpen = false;
-    m_air.m_toEngineQueue.clear();
-  }
-  bool configure(const platform::CommSettings&) override { return true; }
-  int write(const std::uint8_t* data, std::size_t size) override {
-    m_air.m_toSatellite += size;
-    m_air.sim->receive(std::span(data, size), m_air.timers.nowMs());
-    return static_cast<int>(size);
-  }
-  int read(std::uint8_t* out, std::size_t max) override {
-    auto& q = m_air.m_toEngineQueue;
-    const std::size_t n = std::min(max, q.size());
-    std::copy_n(q.begin(), n, out);
-    q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(n));
-    return static_cast<int>(n);
-  }
-  std::size_t outputQueued() override { return 0; }
-  std::size_t inputQueued() override { return m_air.m_toEngineQueue.size(); }
-  void flush(bool input) override {
-    if (input) m_air.m_toEngineQueue.clear();
-  }
-  int readableFd() const override { return -1; }
-  bool pump() override { return true; }
-  std::string deviceName() const override { return "virtual air"; }
+AirLinePort::AirLinePort(std::deque<std::uint8_t>& toEngine, bool& open,
+                         std::function<void(std::span<const std::uint8_t>)> onWrite, std::string name)
+    : m_toEngine(toEngine), m_open(open), m_onWrite(std::move(onWrite)), m_name(std::move(name)) {
+  m_open = true;
+}
 
- private:
-  VirtualAir& m_air;
-};
+AirLinePort::~AirLinePort() {
+  m_open = false;
+  m_toEngine.clear();
+}
+
+int AirLinePort::write(const std::uint8_t* data, std::size_t size) {
+  m_onWrite(std::span(data, size));
+  return static_cast<int>(size);
+}
+
+int AirLinePort::read(std::uint8_t* out, std::size_t max) {
+  const std::size_t n = std::min(max, m_toEngine.size());
+  std::copy_n(m_toEngine.begin(), n, out);
+  m_toEngine.erase(m_toEngine.begin(), m_toEngine.begin() + static_cast<std::ptrdiff_t>(n));
+  return static_cast<int>(n);
+}
+
+void AirLinePort::flush(bool input) {
+  if (input) m_toEngine.clear();
+}
 
 VirtualAir::VirtualAir(AirConfig config, satsim::FileStore store) {
   std::string tmpl = "/tmp/cvh-XXXXXX";  // short: the engine keeps 39 characters of the path
@@ -94,7 +85,13 @@ VirtualAir::VirtualAir(AirConfig config, satsim::FileStore store) {
                          platform::Profile(m_root / "CORVAN.INI"),
                          [this](std::string_view, std::size_t, std::size_t) {
                            platform::CommOpenResult r;
-                           r.port = std::make_unique<AirPort>(*this);
+                           r.port = std::make_unique<AirLinePort>(
+                               m_toEngineQueue, m_portOpen,
+                               [this](std::span<const std::uint8_t> bytes) {
+                                 m_toSatellite += bytes.size();
+                                 sim->receive(bytes, timers.nowMs());
+                               },
+                               "virtual air");
                            return r;
                          },
                          config.reception,

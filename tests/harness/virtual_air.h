@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,32 @@
 namespace corvan::harness {
 
 inline constexpr std::uint32_t kAirStart = 1750000000;  // both clocks at time 0
+
+// The engine's end of an in-memory KISS line. What the engine writes goes to
+// onWrite at once; what the other end sends waits in toEngine until the
+// receive loop reads it. `open` holds while the engine has the port (bytes
+// sent while it is closed have nobody to hear them); closing drops what waits.
+class AirLinePort final : public platform::CommPort {
+ public:
+  AirLinePort(std::deque<std::uint8_t>& toEngine, bool& open,
+              std::function<void(std::span<const std::uint8_t>)> onWrite, std::string name);
+  ~AirLinePort() override;
+  bool configure(const platform::CommSettings&) override { return true; }
+  int write(const std::uint8_t* data, std::size_t size) override;
+  int read(std::uint8_t* out, std::size_t max) override;
+  std::size_t outputQueued() override { return 0; }
+  std::size_t inputQueued() override { return m_toEngine.size(); }
+  void flush(bool input) override;
+  int readableFd() const override { return -1; }
+  bool pump() override { return true; }
+  std::string deviceName() const override { return m_name; }
+
+ private:
+  std::deque<std::uint8_t>& m_toEngine;
+  bool& m_open;
+  std::function<void(std::span<const std::uint8_t>)> m_onWrite;
+  std::string m_name;
+};
 
 // What the engine reported.
 class RecordingSink final : public engine::EngineSink {
@@ -110,7 +138,6 @@ class VirtualAir {
   std::vector<std::string> simLog;
 
  private:
-  class AirPort;
   void deliver();
 
   std::filesystem::path m_root, m_sat, m_oldCwd;
