@@ -113,8 +113,14 @@ class MainWindow : public QMainWindow, public BrowserHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // main_window_commands.cpp
   void buildMenu();
+  // main_window_toolbar.cpp
   void buildToolbar();
+  void fillViewSelector();
+  // main_window_list.cpp
+  void buildListArea();
+  void buildScrollBars();
   void relayout();
   void applyMove(Redraw redraw, int oldSelected);
   void syncScrollBars();
