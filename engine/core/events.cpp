@@ -19,11 +19,13 @@ namespace corvan::engine {
 
 namespace {
 
-// Time-outs compare unsigned, so the "never" value stored at a session's
-// start keeps them from firing until a real time is stored.
+// More than `seconds` have passed since `since`. The "never" value stored at
+// a session's start never expires. The sum is not formed in 32 bits: a
+// time-out of more than 200,001 s would wrap the deadline round to the past.
 bool expired(std::uint32_t now, std::int32_t since, std::uint32_t seconds) {
-  const auto deadline = static_cast<std::uint32_t>(since) + seconds;
-  return now > deadline;
+  if (since == kNeverTime) return false;
+  const auto from = static_cast<std::uint32_t>(since);
+  return now > from && now - from > seconds;
 }
 
 // An upload file (*.PUL or *.OUT) waits in the satellite directory.

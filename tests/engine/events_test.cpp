@@ -104,6 +104,31 @@ TEST_F(EventsTest, AutoSaveMinutesFromTheSettings) {
   EXPECT_EQ(host.closesPosted, 1);
 }
 
+TEST_F(EventsTest, LongTimeOutsNeitherFireAtOnceNorFromNever) {
+  // 4000 minutes is 240,000 s: added to the "never" time in 32 bits it
+  // wrapped to a deadline long past.
+  struct Case {
+    const char* keys;
+    bool hear;  // a frame is heard once the TNC is ready
+  } cases[] = {{"Auto Save=4000\n", false}, {"Auto Save=4000\n", true}, {"Inactivity=4000\n", false}};
+  hooks.upToDate = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + (c.hear ? "heard" : "never heard"));
+    host.closesPosted = 0;
+    startWith(baseIni("Test SMACK=0\n", c.keys));
+    timers.advance(5000);
+    if (c.hear) receive(kissFrame(ax25Frame("QST-1", "N0CALL", 0xF0, {})));
+    const std::int32_t active = engine->core.lastActivity;
+    timers.advance(3 * 3000);
+    EXPECT_EQ(host.closesPosted, 0);
+    timers.advance(240000ull * 1000);
+    // Only the time-out of a frame really heard runs out; with nothing sent
+    // and no command the inactivity clock stays at "never".
+    EXPECT_EQ(host.closesPosted, c.hear ? 1 : 0);
+    EXPECT_EQ(active, kNeverTime);
+  }
+}
+
 TEST_F(EventsTest, InactivityClosesOnlyWhenNothingIsLeftToDo) {
   struct Case {
     const char* what;
