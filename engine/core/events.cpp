@@ -105,7 +105,7 @@ void onCommand(Engine& engine, int id) {
         closeKissLog(engine);
       } else {
         s.logKiss = true;
-        openKissLog(engine, "wb+", true);
+        openKissLog(engine, "ab", true);
       }
       engine.host.checkMenuItem(id, s.logKiss);
       break;
@@ -115,7 +115,7 @@ void onCommand(Engine& engine, int id) {
         closeTelemetryLog(engine);
       } else {
         s.logTelemetry = true;
-        openTelemetryLog(engine, "wb+", true);
+        openTelemetryLog(engine, "ab", true);
       }
       engine.host.checkMenuItem(id, s.logTelemetry);
       break;

@@ -118,7 +118,12 @@ void receiveLoop(Engine& engine) {
       int n = port->read(k.input.data(), k.input.size());
       if (n <= 0) return;
       k.inputLen = static_cast<std::size_t>(n);
-      if (k.log) std::fwrite(k.input.data(), 1, k.inputLen, k.log);
+      // Each read goes to the disk at once: the log is what `--replay`
+      // works from after a crash.
+      if (k.log) {
+        std::fwrite(k.input.data(), 1, k.inputLen, k.log);
+        std::fflush(k.log);
+      }
     }
     std::size_t used = 0;
     const bool whole = frameBytes(engine, std::span(k.input.data() + k.inputPos, k.inputLen - k.inputPos), used);

@@ -44,7 +44,11 @@ void onTelemetry(Engine& engine, const ReceivedFrame& f) {
     if (engine.settings.useClock) considerClock(engine, f);
   }
   engine.services.publishTelemetry(engine, f);
-  if (engine.ax25.telemetryLog) writeKissRecord(engine.ax25.telemetryLog, f.bytes);
+  // Record by record to the disk: a crash loses no more than the frame in hand.
+  if (engine.ax25.telemetryLog) {
+    writeKissRecord(engine.ax25.telemetryLog, f.bytes);
+    std::fflush(engine.ax25.telemetryLog);
+  }
 }
 
 void writeKissRecord(std::FILE* file, std::span<const std::uint8_t> frame) {

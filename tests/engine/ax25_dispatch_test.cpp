@@ -247,14 +247,22 @@ TEST_F(DispatchTest, ClockTextIsUtcWithEnglishMonths) {
 }
 
 TEST_F(DispatchTest, TelemetryLogHoldsEachFrameAsAKissRecord) {
+  const auto path = dir.sat() / logFileName(engine->now(), "TLM", true);
   onCommand(*engine, command_id::kLogTelemetry);
   const Bytes frame = ax25Frame("TLM", "SAT1-12", 0xF0, {0xC0, 0xDB, 0x01});
   hear(frame);
+  // Each record is on the disk as it comes, not when the log closes.
+  EXPECT_EQ(bytesOf(ScratchDir::read(path)), kissFrame(frame));
   onCommand(*engine, command_id::kLogTelemetry);
-  const Bytes log = bytesOf(ScratchDir::read(dir.sat() / logFileName(engine->now(), "TLM", true)));
-  EXPECT_EQ(log, kissFrame(frame));
   EXPECT_EQ(hooks.calls.size(), 1u);  // the DDE service got it too
   EXPECT_EQ(hooks.calls[0].frame, frame);
+
+  // Switched off and on again, the hour's log keeps what it held.
+  onCommand(*engine, command_id::kLogTelemetry);
+  const Bytes later = ax25Frame("TLM", "SAT1-12", 0xF0, {0x02});
+  hear(later);
+  onCommand(*engine, command_id::kLogTelemetry);
+  EXPECT_EQ(bytesOf(ScratchDir::read(path)), cat({kissFrame(frame), kissFrame(later)}));
 }
 
 TEST_F(DispatchTest, KepsTextLosesTheLastByteAndIsHeldBackWhileSuspended) {

@@ -289,17 +289,27 @@ TEST_F(KissTest, SendFrameRefusesWhenTheTransmitQueueIsTooFull) {
 }
 
 TEST_F(KissTest, LogKissCommandWritesTheRawBytesToAnHourlyFile) {
-  onCommand(*engine, command_id::kLogKiss);
-  EXPECT_EQ(host.checks.back(), std::make_pair(command_id::kLogKiss, true));
-  const Bytes k = kissFrame(linkFrame({0xC0}));
-  receive(k);
-  onCommand(*engine, command_id::kLogKiss);
-  EXPECT_EQ(host.checks.back(), std::make_pair(command_id::kLogKiss, false));
-  EXPECT_EQ(engine->kiss.log, nullptr);
   // 1000005000 s: 2001-09-09 01:46 UTC.
   const std::string name = logFileName(engine->now(), "KSS", true);
   EXPECT_EQ(name, "01090901.KSS");
-  EXPECT_EQ(ScratchDir::read(dir.sat() / name), std::string(k.begin(), k.end()));
+  const Bytes first = kissFrame(linkFrame({0xC0}));
+  const Bytes second = kissFrame(linkFrame({0x01, 0x02}));
+
+  onCommand(*engine, command_id::kLogKiss);
+  EXPECT_EQ(host.checks.back(), std::make_pair(command_id::kLogKiss, true));
+  receive(first);
+  // On the disk while the log is still open: a crash now keeps it.
+  EXPECT_EQ(ScratchDir::read(dir.sat() / name), std::string(first.begin(), first.end()));
+  onCommand(*engine, command_id::kLogKiss);
+  EXPECT_EQ(host.checks.back(), std::make_pair(command_id::kLogKiss, false));
+  EXPECT_EQ(engine->kiss.log, nullptr);
+
+  // Switched on again within the hour, the log goes on behind what it held.
+  onCommand(*engine, command_id::kLogKiss);
+  receive(second);
+  onCommand(*engine, command_id::kLogKiss);
+  const Bytes both = cat({first, second});
+  EXPECT_EQ(ScratchDir::read(dir.sat() / name), std::string(both.begin(), both.end()));
 }
 
 }  // namespace
