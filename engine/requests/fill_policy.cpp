@@ -377,6 +377,9 @@ void OnBroadcastResponse(Engine& engine, const ReceivedFrame& frame) {
       engine.log(kRed, code == 2 ? "Requested file doesn't exist." : "File unable to be broadcast.");
       fill.directoryLock = false;
       SetRequestStatus(engine, fill.target, rs::kError);
+      // The refused file is no longer being filled; a target left set would
+      // hold back the immediate requests for new entries.
+      fill.target = 0;
       break;
     case 4:
     case 5:

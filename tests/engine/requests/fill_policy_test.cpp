@@ -333,7 +333,7 @@ TEST_F(FillTest, BroadcastAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    start();
+    start("Auto Fill Type=2\n");
     record(0x3A0, rs::kAuto, 1);
     fill().target = 0x3A0;
     fill().directoryLock = true;
@@ -344,6 +344,12 @@ TEST_F(FillTest, BroadcastAnswers) {
     EXPECT_EQ(sink.logs().size(), c.log ? 2u : 1u);
     EXPECT_EQ(lookupRequest(*engine, 0x3A0)->status & rs::kCodeMask, c.error ? rs::kError : rs::kAuto);
     EXPECT_EQ(fill().directoryLock, !c.error);
+    // A refusal ends the fill: a new entry for this station is asked for at
+    // once again; otherwise the fill goes on and holds it back.
+    EXPECT_EQ(fill().target, c.error ? 0u : 0x3A0u);
+    requests();
+    OnNewDirectoryEntry(*engine, 0x500, 'M');
+    EXPECT_EQ(requests().size(), c.error ? 1u : 0u);
   }
   // An answer to another station is not ours to log.
   start();
