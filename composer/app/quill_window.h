@@ -12,7 +12,7 @@
 #include <corvan/platform/bus.h>
 #include <corvan/platform/profile.h>
 
-#include "quill.h"
+#include "core/quill.h"
 
 class QCheckBox;
 class QComboBox;

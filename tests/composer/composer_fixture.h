@@ -18,7 +18,7 @@
 #include <corvan/platform/profile.h>
 #include <corvan/shared/atomic_file.h>
 
-#include "quill.h"
+#include "core/quill.h"
 
 namespace corvan::composer::testing {
 

@@ -1,4 +1,4 @@
-#include "options.h"
+#include <corvan/ddeclient/options.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "quill.h"
+#include "core/quill.h"
 
 #include <cstdio>
 #include <cstdlib>

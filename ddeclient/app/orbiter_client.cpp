@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include <corvan/ddeclient/options.h>
 
 namespace {
 

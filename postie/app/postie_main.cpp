@@ -9,7 +9,7 @@
 #include <corvan/shared/atomic_file.h>
 #include <corvan/shared/messages.h>
 
-#include "postie.h"
+#include <corvan/postie/postie.h>
 
 namespace corvan::postie {
 

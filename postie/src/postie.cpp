@@ -1,4 +1,4 @@
-#include "postie.h"
+#include <corvan/postie/postie.h>
 
 #include <algorithm>
 #include <system_error>
