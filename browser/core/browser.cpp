@@ -9,6 +9,7 @@
 #include <corvan/shared/messages.h>
 #include <corvan/shared/request_table.h>
 
+#include "core/equation_views.h"
 #include "core/store_loader.h"
 
 namespace corvan::browser {
@@ -104,7 +105,11 @@ LoadOutcome Browser::loadSatelliteDirectory(int n) {
   m_host.setBusy(false);
   m_host.enableStatusButtons();
   m_host.enableViewSelector(true);
-  m_host.chooseView(m_directory.empty() ? "All files" : "Changes to the directory");
+  // The changes view only when it has something to show: after a restart
+  // TAVO.INF comes back with the changed flags cleared.
+  DisplayList changes;
+  fillFixedView(FixedView::Changes, m_directory, m_table, changes);
+  m_host.chooseView(changes.count() > 0 ? "Changes to the directory" : "All files");
   return LoadOutcome::Loaded;
 }
 

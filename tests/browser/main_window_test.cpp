@@ -106,11 +106,12 @@ TEST_F(CabinetWindow, ViewSelectorIsSortedAndEnabledByALoad) {
   ASSERT_TRUE(window->start("ao-16"));
   EXPECT_TRUE(box->isEnabled());
   EXPECT_EQ(window->windowTitle(), "Cabinet [AO-16]");
-  // Nothing changed yet: "Changes to the directory" is chosen and empty.
-  EXPECT_EQ(box->currentText(), "Changes to the directory");
-  EXPECT_EQ(window->shown().count(), 0);
-  selectView("All files");
+  // Nothing changed since the last save: the changes view would be empty,
+  // so the load shows every file.
+  EXPECT_EQ(box->currentText(), "All files");
   EXPECT_EQ(window->shown().count(), 25);
+  selectView("Changes to the directory");
+  EXPECT_EQ(window->shown().count(), 0);
   selectView("Big");
   EXPECT_EQ(window->shown().count(), 5);
   EXPECT_EQ(selectedNumber(), 25u);
@@ -204,7 +205,8 @@ TEST_F(CabinetWindow, StatusKeysAndButtonsSetTheStatusAndMoveDown) {
 
 TEST_F(CabinetWindow, StatusCommandsOnAnEmptyListDoNothing) {
   open();
-  window->start("AO-16");  // "Changes to the directory" is empty
+  window->start("AO-16");
+  window->chooseView("Changes to the directory");  // nothing changed: empty
   window->runCommand(cmd::kNever);
   key(0, "p");
   auto snap = window->browser().table().snapshot();
