@@ -101,6 +101,7 @@ class MainWindow : public QMainWindow, public BrowserHost {
   void chooseView(const std::string& name) override;
   void directoryCleared() override;
   void entryChanged(std::uint32_t fileNumber) override;
+  void entryAdded(std::uint32_t fileNumber) override;
 
   // What a list area event does (ListArea forwards them).
   void paintList(QPainter& p);
@@ -127,6 +128,7 @@ class MainWindow : public QMainWindow, public BrowserHost {
   void setStatusButtons();
   void statusCommand(int commandId);
   void viewChosenBySelector();
+  bool fillView(const QString& name);
   void showView(const QString& name);
   void chooseFont();
   int runDialog(QDialog& dialog);
@@ -161,6 +163,7 @@ class MainWindow : public QMainWindow, public BrowserHost {
   QFont m_font;
   ListGeometry m_geometry;
   DisplayList m_shown;
+  QString m_shownView;  // the view m_shown holds; empty after a search
   ListCursor m_cursor;
   std::vector<EquationView> m_equationViews;
   WindowPlacement m_placement;

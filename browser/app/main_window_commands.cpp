@@ -150,6 +150,7 @@ void MainWindow::fileSearch() {
   SearchDialog d(this);
   if (runDialog(d) != QDialog::Accepted) return;
   fillSearch(m_browser->directory(), d.fields(), m_shown);
+  m_shownView.clear();
   m_cursor.setCount(m_shown.count());
   m_cursor.reset();
   syncScrollBars();

@@ -75,15 +75,20 @@ void MainWindow::buildScrollBars() {
   });
 }
 
-void MainWindow::showView(const QString& name) {
+bool MainWindow::fillView(const QString& name) {
   const std::string n = name.toStdString();
   if (const auto fixed = fixedViewNamed(n)) {
     fillFixedView(*fixed, m_browser->directory(), m_browser->table(), m_shown);
-  } else if (const auto* view = findEquationView(m_equationViews, n)) {
-    if (!FillEquationView(*view, m_browser->directory(), m_browser->table(), m_shown)) return;
-  } else {
-    return;
+    return true;
   }
+  if (const auto* view = findEquationView(m_equationViews, n))
+    return FillEquationView(*view, m_browser->directory(), m_browser->table(), m_shown);
+  return false;
+}
+
+void MainWindow::showView(const QString& name) {
+  if (!fillView(name)) return;
+  m_shownView = name;
   m_cursor.setCount(m_shown.count());
   m_cursor.reset();
   syncScrollBars();
@@ -93,6 +98,7 @@ void MainWindow::showView(const QString& name) {
 
 void MainWindow::directoryCleared() {
   m_shown.clear();
+  m_shownView.clear();
   m_cursor.setCount(0);
   m_cursor.reset();
   syncScrollBars();
@@ -100,6 +106,28 @@ void MainWindow::directoryCleared() {
 }
 
 void MainWindow::entryChanged(std::uint32_t) { m_area->update(); }
+
+void MainWindow::entryAdded(std::uint32_t) {
+  // A search result is not a view: it stays as the operator asked for it.
+  if (m_shownView.isEmpty()) return;
+  const DirectoryEntry* before = selectedEntry();
+  const std::uint32_t keep = before ? before->fileNumber : 0;
+  if (!fillView(m_shownView)) return;
+  m_cursor.setCount(m_shown.count());
+  const int at = keep ? m_shown.indexOf(keep) : -1;
+  if (at >= 0) {
+    // At the top of the list new entries come in above the selection;
+    // further down the selected entry keeps its row.
+    const bool atTop = m_cursor.firstShown == 0 && at < m_cursor.visibleRows();
+    m_cursor.firstShown = atTop ? 0 : std::max(0, at - m_cursor.selectedRow + 1);
+    m_cursor.selected = at;
+    m_cursor.selectedRow = at - m_cursor.firstShown + 1;
+  } else {
+    m_cursor.reset();
+  }
+  syncScrollBars();
+  m_area->update();
+}
 
 void MainWindow::relayout() {
   const QFontMetrics fm(m_font);

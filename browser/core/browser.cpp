@@ -48,6 +48,7 @@ fs::path Browser::resolveFolder(const std::string& stored) const {
 
 LoadOutcome Browser::loadSatelliteDirectory(int n) {
   m_host.setBusy(true);
+  m_viewsShown = false;
   m_satellite = SatelliteConfig::read(m_ini, n + 1);
   m_satelliteIndex = n;
 
@@ -105,6 +106,7 @@ LoadOutcome Browser::loadSatelliteDirectory(int n) {
   m_host.setBusy(false);
   m_host.enableStatusButtons();
   m_host.enableViewSelector(true);
+  m_viewsShown = true;
   // The changes view only when it has something to show: after a restart
   // TAVO.INF comes back with the changed flags cleared.
   DisplayList changes;
@@ -189,7 +191,18 @@ bool Browser::addLiveEntry(std::span<const std::uint8_t> bytes) {
   e.uploadTime = block->uploadTime;
   e.expireTime = block->expireTime;
   m_stats.count(e);
-  m_directory.insert(std::move(e));
+  const std::uint32_t number = e.fileNumber;
+  if (!m_directory.insert(std::move(e))) return true;
+  if (m_viewsShown) {
+    m_host.entryAdded(number);
+  } else if (hasSatellite() && !m_missingFolder && m_table.present()) {
+    // Started before the engine wrote its first store file: the first live
+    // entry opens the views.
+    m_viewsShown = true;
+    m_host.enableStatusButtons();
+    m_host.enableViewSelector(true);
+    m_host.chooseView("All files");
+  }
   return true;
 }
 

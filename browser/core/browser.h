@@ -50,6 +50,9 @@ class BrowserHost {
   virtual void directoryCleared() = 0;
   // An entry's line may have changed (status, percent, disk mark).
   virtual void entryChanged(std::uint32_t fileNumber) = 0;
+  // The engine added an entry while a view is shown: the view takes it in
+  // at once, the selected entry staying selected.
+  virtual void entryAdded(std::uint32_t fileNumber) = 0;
 };
 
 enum class LoadOutcome { Loaded, MissingFolder, NoTable, NoStoreFiles };
@@ -143,6 +146,9 @@ class Browser {
   std::string m_tableSatellite;
   std::filesystem::path m_folder;
   bool m_missingFolder = false;
+  // A view is shown (the selector is enabled): the last load succeeded, or
+  // live entries arrived after a load that found no store file yet.
+  bool m_viewsShown = false;
   DirectoryList m_directory;
   DirectoryStatistics m_stats;
   RequestTableLink m_table;

@@ -51,6 +51,7 @@ class FakeHost : public BrowserHost {
   void chooseView(const std::string& name) override { events.push_back("view " + name); }
   void directoryCleared() override { events.push_back("cleared"); }
   void entryChanged(std::uint32_t n) override { events.push_back("changed " + std::to_string(n)); }
+  void entryAdded(std::uint32_t n) override { events.push_back("added " + std::to_string(n)); }
 };
 
 }  // namespace corvan::browser::testing

@@ -17,6 +17,8 @@
 
 #include <corvan/platform/help.h>
 #include <corvan/platform/ui.h>
+#include <corvan/shared/dir_entry_block.h>
+#include <corvan/shared/messages.h>
 #include <corvan/shared/request_table.h>
 
 #include "core/commands.h"
@@ -289,6 +291,53 @@ TEST_F(CabinetWindow, LoadFailuresShowTheirMessages) {
   window->browser().loadSatelliteDirectory(0);
   EXPECT_EQ(warnings(), std::vector<std::string>{"--ERROR--: Satellite Directory NOT FOUND"});
   EXPECT_FALSE(window->viewSelector()->isEnabled());
+}
+
+// Live entries from the engine, as the bus delivers them.
+void sendLiveEntry(MainWindow& w, std::uint32_t number) {
+  shared::DirEntryBlock d;
+  d.fileNumber = number;
+  d.destination = "ALL";
+  d.fileName = "LIVE.TXT";
+  d.fileSize = 100;
+  w.browser().handleMessage(shared::messages::kNewDirEntry, 0, 0, shared::encodeDirEntryBlock(d));
+}
+
+TEST_F(CabinetWindow, LiveEntriesShowAtOnceAlsoBeforeTheFirstStoreFile) {
+  // Started before the engine wrote its first store file.
+  fs::remove(sat / "TAVO0000.PFH");
+  open();
+  window->start("AO-16");
+  ASSERT_FALSE(window->viewSelector()->isEnabled());
+  sendLiveEntry(*window, 0x40);
+  EXPECT_TRUE(window->viewSelector()->isEnabled());
+  EXPECT_EQ(window->viewSelector()->currentText(), "All files");
+  ASSERT_EQ(window->shown().count(), 1);
+  for (int id : cmd::kStatusButtons) EXPECT_EQ(window->toolbar()->buttonState(id), 0) << id;
+
+  // Later entries join the view shown; the selected one stays selected.
+  sendLiveEntry(*window, 0x30);
+  key(Qt::Key_Down);
+  EXPECT_EQ(selectedNumber(), 0x30u);
+  sendLiveEntry(*window, 0x50);
+  EXPECT_EQ(window->shown().count(), 3);
+  EXPECT_EQ(selectedNumber(), 0x30u);
+  EXPECT_EQ(window->cursor().firstShown, 0);  // the newest on top
+  EXPECT_EQ(window->cursor().selectedRow, 3);
+  EXPECT_EQ(window->verticalBar()->maximum(), 2);
+}
+
+TEST_F(CabinetWindow, LiveEntriesJoinTheChosenViewAfterALoad) {
+  open();
+  window->start("AO-16");
+  ASSERT_EQ(window->shown().count(), 25);
+  sendLiveEntry(*window, 0x100);
+  EXPECT_EQ(window->shown().count(), 26);
+  EXPECT_EQ(selectedNumber(), 25u);
+  // A view that does not take the entry stays as it is.
+  selectView("Requested Downloads");
+  sendLiveEntry(*window, 0x101);
+  EXPECT_EQ(window->shown().count(), 0);
 }
 
 TEST_F(CabinetWindow, FontChoiceIsSavedAndChangesTheGeometry) {
