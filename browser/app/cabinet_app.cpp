@@ -15,6 +15,7 @@
 namespace corvan::browser {
 
 int runCabinet(int argc, char** argv) {
+  platform::catchCloseSignals();
   QApplication app(argc, argv);
   const std::string commandLine = platform::joinArguments(argc, argv);
 

@@ -13,6 +13,7 @@
 namespace corvan::composer {
 
 int runQuill(int argc, char** argv) {
+  platform::catchCloseSignals();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(true);
   QuillWindow window(platform::corvanIni(), commandLineFromArgs(argc, argv));

@@ -11,6 +11,7 @@
 namespace corvan::display {
 
 int runLectern(int argc, char** argv) {
+  platform::catchCloseSignals();
   QApplication app(argc, argv);
   const std::string commandLine = platform::joinArguments(argc, argv);
   LecternWindow window(platform::corvanIni());

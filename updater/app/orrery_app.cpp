@@ -64,6 +64,8 @@ int orreryMain(int argc, char** argv) {
     return 0;
   }
 
+  platform::catchCloseSignals();
+
   QApplication app(argc, argv);
   if (anotherInstanceRuns()) return -1;
   OrreryWindow window(*command, loadOrrerySettings(platform::corvanIni()), showNoticeBox);

@@ -1,6 +1,6 @@
 #include <corvan/gazer/gazer_dialog.h>
 #include <corvan/platform/ui.h>
-#include <corvan/testprogs/close_on_signals.h>
+#include <corvan/platform/signals.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -150,6 +150,7 @@ void GazerDialog::closeEvent(QCloseEvent* e) {
 }
 
 int gazerMain(int argc, char** argv) {
+  platform::catchCloseSignals();
   QApplication app(argc, argv);
   GazerDialog dialog;
   dialog.adjustSize();
@@ -160,7 +161,7 @@ int gazerMain(int argc, char** argv) {
     dialog.shutdown();
     app.quit();
   });
-  testprogs::closeOnSignals(&dialog, [&dialog] { dialog.close(); });
+  platform::closeOnSignals(&dialog, [&dialog] { dialog.close(); });
   return app.exec();
 }
 

@@ -1,6 +1,6 @@
 #include <corvan/platform/launch.h>
 #include <corvan/platform/ui.h>
-#include <corvan/testprogs/close_on_signals.h>
+#include <corvan/platform/signals.h>
 #include <corvan/tinker/tinker_dialog.h>
 
 #include <QApplication>
@@ -221,6 +221,7 @@ void TinkerDialog::getMode() {
 }
 
 int tinkerMain(int argc, char** argv) {
+  platform::catchCloseSignals();
   QApplication app(argc, argv);
   TinkerDialog dialog;
   switch (platform::startShowState()) {
@@ -235,7 +236,7 @@ int tinkerMain(int argc, char** argv) {
   }
   // Closing the window ends the program; the handles stay as they are.
   QObject::connect(&dialog, &QDialog::finished, &app, &QApplication::quit);
-  testprogs::closeOnSignals(&dialog, [&dialog] { dialog.close(); });
+  platform::closeOnSignals(&dialog, [&dialog] { dialog.close(); });
   return app.exec();
 }
 

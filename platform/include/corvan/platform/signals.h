@@ -8,10 +8,17 @@ class QObject;
 
 namespace corvan::platform {
 
-// From now on SIGTERM and SIGINT call `close` on the event loop, in the
-// thread of `context` (usually the main window), while `context` lives. The
-// handler only writes a byte to a socket pair that the loop reads. Call once
-// per program; without a socket pair the signals keep their default action.
+// Catches SIGTERM and SIGINT from now on: each signal becomes a byte on a
+// socket pair, kept until closeOnSignals hands it to the event loop. Call it
+// first thing in main, before the program can be seen on the bus, so that a
+// signal during start-up is not fatal. Idempotent.
+void catchCloseSignals();
+
+// From now on SIGTERM and SIGINT (also one caught earlier) call `close` on
+// the event loop, in the thread of `context` (usually the main window), while
+// `context` lives. Catches the signals first if catchCloseSignals was not
+// called. Call once per program; without a socket pair the signals keep
+// their default action.
 void closeOnSignals(QObject* context, std::function<void()> close);
 
 }  // namespace corvan::platform
