@@ -142,7 +142,7 @@ ControlTexts statisticsTexts(const DirectoryStatistics& s, int displayed) {
 }
 
 bool searchMatches(const DirectoryEntry& e, const SearchFields& f) {
-  const std::string_view type = skipBlanks(f.fileType.substr(0, 3));
+  const std::string_view type = skipBlanks(std::string_view(f.fileType).substr(0, 3));
   if (!type.empty() && std::atoi(std::string(type).c_str()) != e.fileType) return false;
   if (!textMatches(e.destination, skipBlanks(used(f.to)))) return false;
   if (!textMatches(e.source, skipBlanks(used(f.from)))) return false;

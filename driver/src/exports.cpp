@@ -73,7 +73,7 @@ KESTREL_API int KestrelTestChannelData(int channel, uint8_t* buffer, int capacit
   EmulatedCard* card = emulated();
   if (!card || channel < 0 || channel > 1) return -1;
   auto data = card->channel(channel).data;
-  if (buffer && capacity > 0)
+  if (buffer && capacity > 0 && !data.empty())
     std::memcpy(buffer, data.data(), std::min<std::size_t>(data.size(), static_cast<std::size_t>(capacity)));
   return static_cast<int>(data.size());
 }
