@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::size_t chunk = size > 0 ? 1 + (data[0] >> 1) : 1;
 
   shared::KepsStore store = shared::newKepsStore();
-  updater::VerboseKepsParser parser([&](const shared::KepsRecord& block) {
+  updater::VerboseKepsParser parser([&](const shared::KepsRecord& block, bool complete) {
     if (block.nameText().size() > 13) std::abort();
-    updater::mergeKepsBlock(store, block, append);
+    updater::mergeKepsBlock(store, block, complete, append);
   });
   for (std::size_t at = 0; at < text.size(); at += chunk) parser.feed(text.substr(at, chunk));
   parser.finish();

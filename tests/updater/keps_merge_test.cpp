@@ -63,7 +63,7 @@ TEST(KepsMerge, StoredSatelliteIsReplacedOnlyByALaterEpoch) {
     KepsStore store = storeWithTwo();
     const KepsStore before = store;
     const KepsRecord incoming = block("RENAMED", 20440, c.year, c.day);
-    EXPECT_EQ(mergeKepsBlock(store, incoming, true), c.outcome) << c.what;
+    EXPECT_EQ(mergeKepsBlock(store, incoming, true, true), c.outcome) << c.what;
     // Only DO-17's slot may change.
     for (std::size_t i = 0; i < store.size(); ++i) {
       if (i != 2) {
@@ -92,16 +92,16 @@ TEST(KepsMerge, NewSatelliteGoesIntoTheFirstFreeSlotOnlyWhenAppending) {
   const KepsRecord uo22 = block("UO-22", 21575, 94, 341.0);
 
   KepsStore kept = store;
-  EXPECT_EQ(mergeKepsBlock(kept, uo22, false), MergeOutcome::Dropped);
+  EXPECT_EQ(mergeKepsBlock(kept, uo22, true, false), MergeOutcome::Dropped);
   EXPECT_TRUE(sameStore(kept, store));
 
-  EXPECT_EQ(mergeKepsBlock(store, uo22, true), MergeOutcome::Added);
+  EXPECT_EQ(mergeKepsBlock(store, uo22, true, true), MergeOutcome::Added);
   EXPECT_TRUE(sameBytes(store[1], uo22));  // slot 1, the first free one
   EXPECT_EQ(store[1].stationB, 9999);
   EXPECT_EQ(store[1].stationC, 9999);
   EXPECT_TRUE(store[3].isFree());
   // Now it is held: the same block again changes nothing.
-  EXPECT_EQ(mergeKepsBlock(store, uo22, true), MergeOutcome::Unchanged);
+  EXPECT_EQ(mergeKepsBlock(store, uo22, true, true), MergeOutcome::Unchanged);
 }
 
 TEST(KepsMerge, FullStoreDropsANewSatellite) {
@@ -109,22 +109,22 @@ TEST(KepsMerge, FullStoreDropsANewSatellite) {
   for (std::size_t i = 0; i < store.size(); ++i)
     store[i] = block("SAT", static_cast<std::uint16_t>(100 + i), 94, 1.0);
   const KepsStore before = store;
-  EXPECT_EQ(mergeKepsBlock(store, block("NEW", 9, 94, 2.0), true), MergeOutcome::Dropped);
+  EXPECT_EQ(mergeKepsBlock(store, block("NEW", 9, 94, 2.0), true, true), MergeOutcome::Dropped);
   EXPECT_TRUE(sameStore(store, before));
   // A held one is still updated.
-  EXPECT_EQ(mergeKepsBlock(store, block("X", 149, 94, 2.0), true), MergeOutcome::Replaced);
+  EXPECT_EQ(mergeKepsBlock(store, block("X", 149, 94, 2.0), true, true), MergeOutcome::Replaced);
 }
 
 TEST(KepsMerge, BlocksThatCannotBeKeyedOrNamedAreDropped) {
   KepsStore store = storeWithTwo();
   const KepsStore before = store;
   // No catalog number: every such block would land on the same record.
-  EXPECT_EQ(mergeKepsBlock(store, block("NOCAT", 0, 95, 1.0), true), MergeOutcome::Dropped);
+  EXPECT_EQ(mergeKepsBlock(store, block("NOCAT", 0, 95, 1.0), true, true), MergeOutcome::Dropped);
   // A new satellite without a name would only be another free slot.
-  EXPECT_EQ(mergeKepsBlock(store, block("", 30000, 95, 1.0), true), MergeOutcome::Dropped);
+  EXPECT_EQ(mergeKepsBlock(store, block("", 30000, 95, 1.0), true, true), MergeOutcome::Dropped);
   EXPECT_TRUE(sameStore(store, before));
   // A held satellite is updated even from a nameless block: the name is the stored one.
-  EXPECT_EQ(mergeKepsBlock(store, block("", 20439, 95, 1.0), true), MergeOutcome::Replaced);
+  EXPECT_EQ(mergeKepsBlock(store, block("", 20439, 95, 1.0), true, true), MergeOutcome::Replaced);
   EXPECT_EQ(store[0].nameText(), "AO-16");
 }
 
@@ -132,7 +132,18 @@ TEST(KepsMerge, AFreeSlotWithAnOldCatalogNumberIsNotMatched) {
   KepsStore store = newKepsStore();
   store[0].catalogNumber = 20439;  // freed, number left behind
   store[0].epochYear = 99;
-  EXPECT_EQ(mergeKepsBlock(store, block("AO-16", 20439, 94, 1.0), true), MergeOutcome::Added);
+  EXPECT_EQ(mergeKepsBlock(store, block("AO-16", 20439, 94, 1.0), true, true), MergeOutcome::Added);
   EXPECT_EQ(store[0].nameText(), "AO-16");
   EXPECT_EQ(store[0].epochYear, 94);
+}
+
+// A later set with lines missing would put zeros into the stored elements
+// (a mean motion of 0 is no orbit): it is not merged, neither over a held
+// satellite nor as a new one.
+TEST(KepsMerge, IncompleteSetIsNeverMerged) {
+  KepsStore store = storeWithTwo();
+  const KepsStore before = store;
+  EXPECT_EQ(mergeKepsBlock(store, block("DO-17", 20440, 99, 1.0), false, true), MergeOutcome::Incomplete);
+  EXPECT_EQ(mergeKepsBlock(store, block("NEW", 30000, 99, 1.0), false, true), MergeOutcome::Incomplete);
+  EXPECT_TRUE(sameStore(store, before));
 }

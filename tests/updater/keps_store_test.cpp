@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -175,8 +180,11 @@ TEST(KepsEpoch, LaterMeansGreaterYearOrSameYearGreaterDay) {
       {94, 340.1, 94, 340.2, false},  // older day
       {95, 1.0, 94, 365.9, true},     // new year, small day
       {93, 365.9, 94, 1.0, false},    // older year, large day
-      {0, 10.0, 99, 10.0, false},     // years compare as two-digit numbers
-      {94, 1.0, 0, 0.0, true},        // against a new record
+      {0, 10.0, 99, 10.0, true},      // 2000 comes after 1999
+      {99, 10.0, 1, 10.0, false},     // 1999 comes before 2001
+      {56, 1.0, 57, 1.0, true},       // 2056 after 1957: the window's edges
+      {26, 100.0, 26, 99.0, true},    // same year, later day
+      {94, 1.0, 0, 0.0, true},        // against a new record, which has no epoch
   };
   for (const Case& c : cases) {
     KepsRecord a = newKepsRecord(), b = newKepsRecord();
@@ -261,13 +269,58 @@ TEST(KepsStoreFile, FailuresLeaveTheOldFileAndReportFalse) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(KepsStoreFile, ReadOnlyFolderKeepsTheOldStore) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+// The write fails half way (a full disk; here a file size limit, which
+// holds for root too) or cannot start (a read-only folder, for others than
+// root): the old store stays whole and no temporary file is left.
+TEST(KepsStoreFile, FailedWriteKeepsTheOldStore) {
   TempDir dir;
   const fs::path file = dir.path() / "CORVAN.KEP";
-  writeBytes(file, std::vector<std::uint8_t>(8300, 0x11));
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
-  EXPECT_FALSE(writeKepsStoreFile(file, newKepsStore()));
-  ::chmod(dir.path().c_str(), 0700);
-  EXPECT_EQ(readBytes(file), std::vector<std::uint8_t>(8300, 0x11));
+  const std::vector<std::uint8_t> old(8300, 0x11);
+  writeBytes(file, old);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(writeKepsStoreFile(file, newKepsStore()) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a cut write was reported as written";
+  EXPECT_EQ(readBytes(file), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+  if (::geteuid() != 0) {  // root writes into read-only folders
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
+    EXPECT_FALSE(writeKepsStoreFile(file, newKepsStore()));
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(readBytes(file), old);
+  }
+}
+
+// A link to the store kept elsewhere stays a link, and its target gets the
+// update; a FIFO under the store's name is refused at once, not waited on.
+TEST(KepsStoreFile, LinksAreFollowedAndOnlyRegularFilesAreStores) {
+  TempDir dir;
+  const fs::path target = dir.path() / "tracker" / "STATION.KEP";
+  fs::create_directory(target.parent_path());
+  writeBytes(target, std::vector<std::uint8_t>(8300, 0));
+  const fs::path link = dir.path() / "CORVAN.KEP";
+  fs::create_symlink(target, link);
+  KepsStore store = newKepsStore();
+  store[3].setName("AO-16");
+  ASSERT_TRUE(writeKepsStoreFile(link, store));
+  EXPECT_TRUE(fs::is_symlink(link));
+  const auto back = readKepsStoreFile(target);
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)[3].nameText(), "AO-16");
+
+  const fs::path fifo = dir.path() / "FIFO.KEP";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(readKepsStoreFile(fifo));
+  EXPECT_FALSE(writeKepsStoreFile(fifo, store));
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
 }

@@ -162,3 +162,29 @@ TEST_F(KepsUpdate, StoreThatCannotBeReadIsLeftAlone) {
   ::chmod(m_store.c_str(), 0600);
   EXPECT_EQ(readBytes(m_store), std::vector<std::uint8_t>(8300, 'k'));
 }
+
+// Week 2's DO-17 set, later than the stored one, with its mean motion and
+// eccentricity lines lost: the stored elements stay as they were.
+TEST_F(KepsUpdate, LaterSetWithLinesMissingKeepsTheStoredElements) {
+  ASSERT_TRUE(updateStoreFromVerbose(kData / "verbose-week1.txt", m_store, true).storeWritten);
+  const KepsRecord before = store()[0];
+  writeText(m_dir / "cut.txt",
+            "Satellite: AO-16\nCatalog number: 20439\nEpoch time: 94350.5\nElement set: 700\n"
+            "Inclination: 98.6 deg\nRA of node: 70.1 deg\nArg of perigee: 200.0 deg\n"
+            "Mean anomaly: 100.0 deg\nDecay rate: 1e-07 rev/day^2\n");
+  const auto r = updateStoreFromVerbose(m_dir / "cut.txt", m_store, true);
+  EXPECT_EQ(r.counts.incomplete, 1);
+  EXPECT_EQ(r.counts.replaced, 0);
+  EXPECT_TRUE(r.storeUnchanged);
+  EXPECT_TRUE(sameBytes(store()[0], before));
+  EXPECT_NE(store()[0].meanMotion, 0.0);
+}
+
+// A FIFO given as the keps file would block the updater for ever.
+TEST_F(KepsUpdate, FifoIsNotAKepsFile) {
+  const fs::path fifo = m_dir / "keps.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto r = updateStoreFromVerbose(fifo, m_store, true);
+  EXPECT_FALSE(r.kepsFileOpened);
+  EXPECT_FALSE(fs::exists(m_store));
+}

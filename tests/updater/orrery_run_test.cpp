@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -50,6 +51,33 @@ TEST_F(OrreryRun, SuccessTellsHelmsmanThenShowsTheNotice) {
   EXPECT_EQ(m_host.events,
             (std::vector<std::string>{"2037", "Your keps file has been updated from the file verbose-week1.txt.|Orrery|i"}));
   EXPECT_EQ(fs::file_size(m_settings.storeFile), 8300u);
+}
+
+// A file with nothing newer in it (the same sets again, or no sets at all:
+// random bytes) leaves the store as it was and says so; the tracking
+// program is not told, and "updated" is not claimed.
+TEST_F(OrreryRun, NothingNewerIsSaidAndTheStoreIsLeftAlone) {
+  const std::string week1 = (kData / "verbose-week1.txt").string();
+  runOrrery({week1, KepsLayout::Verbose}, m_settings, m_host);
+  const auto stamp = fs::last_write_time(m_settings.storeFile);
+  std::ifstream in(m_settings.storeFile, std::ios::binary);
+  const std::string before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+  std::string noise(1 << 20, '\0');
+  unsigned x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  const fs::path random = m_dir / "RANDOM.TXT";
+  std::ofstream(random, std::ios::binary) << noise;
+  for (const std::string& file : {week1, random.string()}) {
+    m_host.events.clear();
+    const auto r = runOrrery({file, KepsLayout::Verbose}, m_settings, m_host);
+    EXPECT_TRUE(r.update.storeUnchanged) << file;
+    ASSERT_EQ(m_host.events.size(), 1u) << file;
+    EXPECT_EQ(m_host.events[0], "No newer keps in " + fs::path(file).filename().string() + "|Orrery|i");
+  }
+  std::ifstream again(m_settings.storeFile, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), before);
+  EXPECT_EQ(fs::last_write_time(m_settings.storeFile), stamp);
 }
 
 TEST_F(OrreryRun, WindowsStylePathIsReadAndItsLastPartNamed) {

@@ -209,11 +209,39 @@ TEST(VerboseKeps, ChunkBoundariesDoNotMatter) {
   ASSERT_EQ(whole.size(), 2u);
   for (std::size_t split = 0; split <= text.size(); ++split) {
     std::vector<KepsRecord> blocks;
-    VerboseKepsParser parser([&](const KepsRecord& k) { blocks.push_back(k); });
+    VerboseKepsParser parser([&](const KepsRecord& k, bool) { blocks.push_back(k); });
     parser.feed(std::string_view(text).substr(0, split));
     parser.feed(std::string_view(text).substr(split));
     parser.finish();
     ASSERT_EQ(blocks.size(), whole.size()) << split;
     for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_TRUE(sameBytes(blocks[i], whole[i])) << split;
   }
+}
+
+// A block is whole only with every orbit line read: a line lost or one whose
+// value cannot be read leaves it incomplete; element set, epoch revolution
+// and checksum may be missing.
+TEST(VerboseKeps, BlockIsCompleteOnlyWithEveryElement) {
+  auto completeness = [](const std::string& text) {
+    std::vector<bool> out;
+    VerboseKepsParser parser([&](const KepsRecord&, bool complete) { out.push_back(complete); });
+    parser.feed(text);
+    parser.finish();
+    return out;
+  };
+  auto without = [](std::string_view label) {
+    std::string text = kFullBlock;
+    const auto at = text.find(label);
+    text.erase(at, text.find('\n', at) + 1 - at);
+    return text;
+  };
+  EXPECT_EQ(completeness(kFullBlock), std::vector<bool>{true});
+  for (const char* optional : {"Element set:", "Epoch rev:", "Checksum:"})
+    EXPECT_EQ(completeness(without(optional)), std::vector<bool>{true}) << optional;
+  for (const char* needed : {"Catalog number:", "Epoch time:", "Inclination:", "RA of node:", "Eccentricity:",
+                             "Arg of perigee:", "Mean anomaly:", "Mean motion:", "Decay rate:"})
+    EXPECT_EQ(completeness(without(needed)), std::vector<bool>{false}) << needed;
+  std::string unreadable = kFullBlock;
+  unreadable.replace(unreadable.find("14.29836527"), 11, "fourteen");
+  EXPECT_EQ(completeness(unreadable), std::vector<bool>{false});
 }

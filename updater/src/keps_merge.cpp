@@ -2,8 +2,9 @@
 
 namespace corvan::updater {
 
-MergeOutcome mergeKepsBlock(shared::KepsStore& store, const shared::KepsRecord& block, bool append) {
+MergeOutcome mergeKepsBlock(shared::KepsStore& store, const shared::KepsRecord& block, bool complete, bool append) {
   if (block.catalogNumber == 0) return MergeOutcome::Dropped;
+  if (!complete) return MergeOutcome::Incomplete;
   const int slot = shared::findCatalogSlot(store, block.catalogNumber);
   if (slot >= 0) {
     shared::KepsRecord& stored = store[static_cast<std::size_t>(slot)];

@@ -27,6 +27,12 @@ OrreryRunResult runOrrery(const OrreryCommand& command, const OrrerySettings& se
     host.showNotice({"Keps store unable to be written", settings.storeFile.string(), NoticeIcon::Exclamation});
     return result;
   }
+  // Nothing newer (a file of older sets, or of no sets at all): saying
+  // "updated" would be false, and the tracking program has nothing to re-read.
+  if (result.update.storeUnchanged) {
+    host.showNotice({"No newer keps in " + kepsFileDisplayName(command.kepsFile), kOrreryClass, NoticeIcon::Information});
+    return result;
+  }
   host.tellHelmsman();
   host.showNotice({"Your keps file has been updated from the file " + kepsFileDisplayName(command.kepsFile) + ".",
                    kOrreryClass, NoticeIcon::Information});

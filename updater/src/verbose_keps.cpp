@@ -97,21 +97,30 @@ bool fitsInt32(std::int64_t v) {
 }
 
 // Reads the value after a label into the block. A value that cannot be
-// converted leaves the field as it is.
-void readField(KepsRecord& k, Field field, std::string_view value) {
+// converted leaves the field as it is; true when the field was set.
+bool readField(KepsRecord& k, Field field, std::string_view value) {
   switch (field) {
     case Field::CatalogNumber:
       // The store keeps 16 bits; a number that does not fit is not a catalog
       // number this store can hold (and must not wrap onto another's).
-      if (auto v = scanInteger(value); v && *v >= 0 && *v <= 0xFFFF) k.catalogNumber = static_cast<std::uint16_t>(*v);
-      break;
+      if (auto v = scanInteger(value); v && *v >= 0 && *v <= 0xFFFF) {
+        k.catalogNumber = static_cast<std::uint16_t>(*v);
+        return true;
+      }
+      return false;
     case Field::ElementSet:
       // Only the low 16 bits are kept; the high half of the field stays 0.
-      if (auto v = scanInteger(value); v && fitsInt32(*v)) k.elementSet = static_cast<std::int32_t>(*v & 0xFFFF);
-      break;
+      if (auto v = scanInteger(value); v && fitsInt32(*v)) {
+        k.elementSet = static_cast<std::int32_t>(*v & 0xFFFF);
+        return true;
+      }
+      return false;
     case Field::EpochRev:
-      if (auto v = scanInteger(value); v && fitsInt32(*v)) k.epochRev = static_cast<std::int32_t>(*v);
-      break;
+      if (auto v = scanInteger(value); v && fitsInt32(*v)) {
+        k.epochRev = static_cast<std::int32_t>(*v);
+        return true;
+      }
+      return false;
     case Field::EpochTime:
       // YYDDD.DDDDDDDD: the year goes into its own field, the day stays.
       if (auto e = scanReal(value)) {
@@ -119,35 +128,65 @@ void readField(KepsRecord& k, Field field, std::string_view value) {
         if (year >= std::numeric_limits<std::int16_t>::min() && year <= std::numeric_limits<std::int16_t>::max()) {
           k.epochYear = static_cast<std::int16_t>(year);
           k.epochDay = *e - 1000.0 * year;
+          return true;
         }
       }
-      break;
+      return false;
     case Field::DecayRate:
-      if (auto v = scanReal(value)) k.decayRate = *v;
-      break;
+      if (auto v = scanReal(value)) {
+        k.decayRate = *v;
+        return true;
+      }
+      return false;
     case Field::Inclination:
-      if (auto v = scanReal(value)) k.inclination = *v;
-      break;
+      if (auto v = scanReal(value)) {
+        k.inclination = *v;
+        return true;
+      }
+      return false;
     case Field::RaOfNode:
-      if (auto v = scanReal(value)) k.raan = *v;
-      break;
+      if (auto v = scanReal(value)) {
+        k.raan = *v;
+        return true;
+      }
+      return false;
     case Field::Eccentricity:
-      if (auto v = scanReal(value)) k.eccentricity = *v;
-      break;
+      if (auto v = scanReal(value)) {
+        k.eccentricity = *v;
+        return true;
+      }
+      return false;
     case Field::ArgOfPerigee:
-      if (auto v = scanReal(value)) k.argPerigee = *v;
-      break;
+      if (auto v = scanReal(value)) {
+        k.argPerigee = *v;
+        return true;
+      }
+      return false;
     case Field::MeanAnomaly:
-      if (auto v = scanReal(value)) k.meanAnomaly = *v;
-      break;
+      if (auto v = scanReal(value)) {
+        k.meanAnomaly = *v;
+        return true;
+      }
+      return false;
     case Field::MeanMotion:
-      if (auto v = scanReal(value)) k.meanMotion = *v;
-      break;
+      if (auto v = scanReal(value)) {
+        k.meanMotion = *v;
+        return true;
+      }
+      return false;
     case Field::Satellite:
     case Field::Checksum:
       break;
   }
+  return false;
 }
+
+// The fields without which a set describes no orbit. Element set and epoch
+// revolution are bookkeeping: a set without them is still whole.
+constexpr std::uint32_t bit(Field f) { return 1u << static_cast<unsigned>(f); }
+constexpr std::uint32_t kOrbitFields = bit(Field::CatalogNumber) | bit(Field::EpochTime) | bit(Field::DecayRate) |
+                                       bit(Field::Inclination) | bit(Field::RaOfNode) | bit(Field::Eccentricity) |
+                                       bit(Field::ArgOfPerigee) | bit(Field::MeanAnomaly) | bit(Field::MeanMotion);
 
 }  // namespace
 
@@ -208,6 +247,7 @@ void VerboseKepsParser::handlePiece(std::string_view piece) {
     endBlock();
     m_inBlock = true;
     m_block = shared::newKepsRecord();
+    m_fieldsRead = 0;
     // The name follows the label and one more character (normally a blank).
     const std::size_t start = label->text.size() + 1;
     m_block.setName(start < piece.size() ? piece.substr(start) : std::string_view{});
@@ -218,18 +258,19 @@ void VerboseKepsParser::handlePiece(std::string_view piece) {
     endBlock();
     return;
   }
-  readField(m_block, label->field, piece.substr(label->text.size()));
+  if (readField(m_block, label->field, piece.substr(label->text.size())))
+    m_fieldsRead |= bit(label->field);
 }
 
 void VerboseKepsParser::endBlock() {
   if (!m_inBlock) return;
   m_inBlock = false;
-  if (m_onBlock) m_onBlock(m_block);
+  if (m_onBlock) m_onBlock(m_block, (m_fieldsRead & kOrbitFields) == kOrbitFields);
 }
 
 std::vector<shared::KepsRecord> parseVerboseKeps(std::string_view text) {
   std::vector<shared::KepsRecord> blocks;
-  VerboseKepsParser parser([&](const shared::KepsRecord& k) { blocks.push_back(k); });
+  VerboseKepsParser parser([&](const shared::KepsRecord& k, bool) { blocks.push_back(k); });
   parser.feed(text);
   parser.finish();
   return blocks;

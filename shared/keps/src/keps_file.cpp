@@ -31,7 +31,7 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 std::optional<KepsStore> readKepsStoreFile(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -52,8 +52,18 @@ std::optional<KepsStore> readKepsStoreFile(const std::filesystem::path& file) {
   return decodeKepsStore(bytes);
 }
 
-bool writeKepsStoreFile(const std::filesystem::path& file, const KepsStore& store) {
+bool writeKepsStoreFile(const std::filesystem::path& name, const KepsStore& store) {
   const auto bytes = encodeKepsStore(store);
+  // The rename goes over the link's target, not the link: a store kept
+  // elsewhere (the tracking program's folder) goes on getting the updates.
+  std::error_code ec;
+  std::filesystem::path file = name;
+  if (std::filesystem::is_symlink(name, ec)) {
+    file = std::filesystem::weakly_canonical(name, ec);
+    if (ec) return false;
+  }
+  const auto type = std::filesystem::status(file, ec).type();
+  if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) return false;
   const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   // The temporary file is created like the store itself (0666 less the
   // umask); a name taken by a crashed earlier run is skipped.

@@ -171,8 +171,17 @@ std::array<std::uint8_t, kKepsStoreSize> encodeKepsStore(const KepsStore& store)
   return bytes;
 }
 
+int fullEpochYear(std::int16_t year) {
+  if (year < 0 || year >= 100) return year;
+  return year < 57 ? 2000 + year : 1900 + year;
+}
+
 bool isLaterEpoch(const KepsRecord& candidate, const KepsRecord& stored) {
-  if (candidate.epochYear != stored.epochYear) return candidate.epochYear > stored.epochYear;
+  // A new record (year 0, day 0) holds no epoch at all: any set is later.
+  if (stored.epochYear == 0 && stored.epochDay == 0.0) return candidate.epochYear != 0 || candidate.epochDay != 0.0;
+  const int a = fullEpochYear(candidate.epochYear);
+  const int b = fullEpochYear(stored.epochYear);
+  if (a != b) return a > b;
   return candidate.epochDay > stored.epochDay;
 }
 

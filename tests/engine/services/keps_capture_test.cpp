@@ -98,8 +98,8 @@ TEST_F(KepsCaptureTest, OnlyALaterEpochUpdates) {
       {"same epoch", 20, 40.5, 20, 40.5, false},
       {"earlier day", 20, 40.5, 20, 12.0, false},
       {"later year, earlier day", 20, 300.0, 21, 1.0, true},
-      {"00 is older than 99", 99, 10.0, 0, 20.0, false},
-      {"99 is newer than 00", 0, 300.0, 99, 1.0, true},
+      {"00 (2000) is newer than 99 (1999)", 99, 10.0, 0, 20.0, true},
+      {"99 (1999) is older than 00 (2000)", 0, 300.0, 99, 1.0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

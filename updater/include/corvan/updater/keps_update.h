@@ -11,20 +11,25 @@ struct MergeCounts {
   int replaced = 0;
   int unchanged = 0;
   int dropped = 0;
+  int incomplete = 0;
+  // True when the store gained or changed a set.
+  bool changed() const { return added + replaced > 0; }
 };
 
 struct UpdateResult {
   bool kepsFileOpened = false;  // false: nothing was read or written
   bool storeUnreadable = false; // the store is there but cannot be read: not rewritten
   bool storeWritten = false;    // false with an opened keps file: the update is lost
+  bool storeUnchanged = false;  // nothing newer: the store was left as it was
   MergeCounts counts;
 };
 
 // Reads storeFile (50 new records when there is none), merges every block of
-// kepsFile and rewrites the whole store, even when nothing changed. When
-// kepsFile cannot be opened the store is not touched. A store that exists but
-// cannot be read is not touched either: rewriting it from new records would
-// wipe the tracking program's satellites.
+// kepsFile and rewrites the whole store when a set was added or replaced (or
+// there was no store yet). When kepsFile cannot be opened (or is not a
+// regular file: a FIFO would block) the store is not touched. A store that
+// exists but cannot be read, or is not a regular file, is not touched either:
+// rewriting it from new records would wipe the tracking program's satellites.
 UpdateResult updateStoreFromVerbose(const std::filesystem::path& kepsFile,
                                     const std::filesystem::path& storeFile, bool append);
 

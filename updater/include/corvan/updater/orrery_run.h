@@ -42,6 +42,8 @@ struct OrreryRunResult {
 
 // Layout "A": merges the keps file into the store, then tells the tracking
 // program and shows "Your keps file has been updated from the file %s."; when
+// no set was added or replaced it shows "No newer keps in %s" instead and
+// tells nobody; when
 // the keps file cannot be opened, shows "File unable to be opened" with the
 // path as its caption and touches nothing; a store that is there but cannot
 // be read gives "Keps store unable to be read" (store path as caption) and is

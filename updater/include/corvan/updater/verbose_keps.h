@@ -21,6 +21,7 @@
 
 #include <corvan/shared/keps_store.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,10 +34,12 @@ inline constexpr std::size_t kVerbosePieceChars = 99;
 
 // Fed the file's bytes in chunks of any size; calls the handler with each
 // finished block as a new keps record (fields without a convertible line stay
-// as in a new record; the name is at most 12 characters).
+// as in a new record; the name is at most 12 characters) and whether the
+// block was whole: catalog number, epoch, decay rate and the six elements
+// all read. A block with any of them missing must not replace a stored set.
 class VerboseKepsParser {
  public:
-  using BlockHandler = std::function<void(const shared::KepsRecord&)>;
+  using BlockHandler = std::function<void(const shared::KepsRecord&, bool complete)>;
   explicit VerboseKepsParser(BlockHandler onBlock);
 
   void feed(std::string_view bytes);
@@ -55,6 +58,7 @@ class VerboseKepsParser {
   bool m_endOfFile = false;  // 0x1A seen
   bool m_inBlock = false;
   shared::KepsRecord m_block;
+  std::uint32_t m_fieldsRead = 0;  // one bit per label read into m_block
 };
 
 // Every block of a whole text, in file order.

@@ -100,8 +100,13 @@ KepsStore decodeKepsStore(std::span<const std::uint8_t> data);
 // The 8300 bytes of a store.
 std::array<std::uint8_t, kKepsStoreSize> encodeKepsStore(const KepsStore& store);
 
-// True when candidate's epoch is later than stored's: a greater two-digit
-// year, or the same year and a greater day.
+// The year of a two-digit epoch year, as element sets count them: 57-99 are
+// 1957-1999, 0-56 are 2000-2056. Other values are taken as they stand.
+int fullEpochYear(std::int16_t year);
+
+// True when candidate's epoch is later than stored's: a later year (two-digit
+// years read by fullEpochYear, so 1999 comes before 2001), or the same year
+// and a greater day. Every set is later than a new record's (no) epoch.
 bool isLaterEpoch(const KepsRecord& candidate, const KepsRecord& stored);
 
 // The record that replaces stored: candidate's elements with stored's name,
@@ -116,14 +121,18 @@ int findCatalogSlot(const KepsStore& store, std::uint16_t catalogNumber);
 // The first free slot, or -1 when all 50 are used.
 int firstFreeSlot(const KepsStore& store);
 
-// Reads the store file. nullopt when it cannot be opened (the caller then
-// starts from newKepsStore()); a short file reads as decodeKepsStore says.
+// Reads the store file. nullopt when it cannot be opened or is not a regular
+// file (opened without blocking, so a FIFO under the name is refused at once;
+// the caller then starts from newKepsStore()); a short file reads as
+// decodeKepsStore says.
 std::optional<KepsStore> readKepsStoreFile(const std::filesystem::path& file);
 
 // Writes all 8300 bytes atomically: a temporary file in the same folder,
 // fsync, rename over the old file, so a reader never sees a short store.
-// The old file's permissions are kept. False when it could not be written;
-// the old file is then untouched.
+// The old file's permissions are kept. A symlink is followed: its target is
+// replaced, so that the link keeps pointing at the current store. False when
+// it could not be written or the name (or the link's target) is there but not
+// a regular file; the old file is then untouched.
 bool writeKepsStoreFile(const std::filesystem::path& file, const KepsStore& store);
 
 }  // namespace corvan::shared
