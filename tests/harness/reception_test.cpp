@@ -3,11 +3,16 @@
 // download cut off by the end of a pass from its saved hole list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <variant>
 
+#include <corvan/satsim/ax25_frame.h>
+#include <corvan/satsim/kiss.h>
+#include <corvan/satsim/requests.h>
 #include <corvan/shared/pfh_writer.h>
 
 #include "broadcast/file_reception.h"
@@ -15,6 +20,7 @@
 #include "broadcast/reception.h"
 #include "config/equations.h"
 #include "config/session.h"
+#include "requests/request_module.h"
 #include "sample_files.h"
 #include "virtual_air.h"
 
@@ -57,17 +63,19 @@ std::string hex(std::uint32_t n) {
 
 class ReceptionAir : public ::testing::Test {
  protected:
-  // The air, with a share of the frames lost both ways.
-  void makeAir(double loss = 0.0) {
+  // The air, with a share of the frames lost both ways; with the station's
+  // requests wired as the program wires them, or reception alone.
+  void makeAir(double loss = 0.0, bool withRequests = false) {
     harness::AirConfig c;
     c.sim.lossRate = loss;
     c.sim.seed = 7;
     c.reception = &reception;
     c.services = &services;
+    if (withRequests) c.requests = &requests;
     c.commsKeys = "Test SMACK=0\n";
     c.satelliteKeys = "Grab All=0\n";
     air = std::make_unique<VirtualAir>(c, thirtyFiles());
-    engine::wireReception(*air->engine, nullptr, nullptr);
+    engine::wireReception(*air->engine, nullptr, withRequests ? &requests : nullptr);
     std::ofstream(air->satelliteDir() / "TAVO.EQN") << "Files we want\n[AUTO]\n{ TITLE = \"WANTED\" }\n";
   }
   const satsim::SatFile& file(int i) const { return air->sim->store().files()[static_cast<std::size_t>(i)]; }
@@ -76,6 +84,7 @@ class ReceptionAir : public ::testing::Test {
   }
 
   engine::BroadcastReception reception;
+  engine::RequestModule requests{7};
   engine::EquationServiceHooks services;
   std::unique_ptr<VirtualAir> air;
 };
@@ -111,7 +120,7 @@ TEST_F(ReceptionAir, DirectoryCompletesAndWantedFilesArriveByteForByte) {
 }
 
 TEST_F(ReceptionAir, PassCutInTheMiddleResumesWithoutFetchingHeldBytesAgain) {
-  makeAir(0.05);  // lost frames leave holes behind the received part too
+  makeAir(0.05, true);  // lost frames leave holes behind the received part too
   const auto& big = file(kBigEntry);
   air->start();
   // Run until the big file is partly received, then end the pass.
@@ -150,7 +159,30 @@ TEST_F(ReceptionAir, PassCutInTheMiddleResumesWithoutFetchingHeldBytesAgain) {
   std::ofstream(path(big.number, "ACT"), std::ios::binary).write(reinterpret_cast<const char*>(act.data()),
                                                                    static_cast<std::streamsize>(act.size()));
 
-  // The next pass.
+  // The next pass. Every file request the station sends may ask only for
+  // bytes it does not hold at that moment: its open download's holes, or
+  // before the download is open, those of the saved hole list.
+  int requestsSeen = 0;
+  satsim::KissDecoder uplink([&](std::span<const std::uint8_t> frame) {
+    const auto ax = satsim::parseAx25Frame(frame);
+    if (!ax || ax->pid != 0xBB) return;
+    const auto parsed = satsim::parseFileRequest(ax->info);
+    const auto* req = std::get_if<satsim::FileRequest>(&parsed);
+    if (!req || req->fileNumber != big.number) return;
+    ++requestsSeen;
+    std::vector<engine::Hole> missing = hol->holes;
+    if (auto i = engine::findSlot(*air->engine, big.number))
+      missing = air->engine->broadcast.files.downloads[static_cast<std::size_t>(*i)].holes.holes();
+    const engine::HoleList unheard(missing);
+    for (const auto& r : satsim::requestedRanges(*req, static_cast<std::uint32_t>(big.bytes.size()))) {
+      for (std::uint32_t at = r.start; at < r.end;) {
+        const auto h = unheard.firstOverlap(at, at + 1);
+        ASSERT_NE(h, engine::HoleList::npos) << "request " << requestsSeen << " asks for held byte " << at;
+        at = std::min(r.end, unheard[h].end);
+      }
+    }
+  });
+  air->onUplink = [&](std::span<const std::uint8_t> bytes) { uplink.feed(bytes); };
   air->engine->core.satellite = 1;
   engine::EnterSatellite(*air->engine);
   for (int step = 0; step < 200 && !std::filesystem::exists(path(big.number, "DL")); ++step) air->run(3000);
@@ -161,6 +193,8 @@ TEST_F(ReceptionAir, PassCutInTheMiddleResumesWithoutFetchingHeldBytesAgain) {
   for (std::size_t m : marks) expected[m] = got[m];
   EXPECT_EQ(got, expected) << "every other byte as broadcast";
   EXPECT_FALSE(std::filesystem::exists(path(big.number, "HOL")));
+  EXPECT_GT(requestsSeen, 0);
+  air->onUplink = nullptr;
 }
 
 }  // namespace

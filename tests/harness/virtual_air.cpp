@@ -89,6 +89,7 @@ VirtualAir::VirtualAir(AirConfig config, satsim::FileStore store) {
                                m_toEngineQueue, m_portOpen,
                                [this](std::span<const std::uint8_t> bytes) {
                                  m_toSatellite += bytes.size();
+                                 if (onUplink) onUplink(bytes);
                                  sim->receive(bytes, timers.nowMs());
                                },
                                "virtual air");

@@ -136,6 +136,8 @@ class VirtualAir {
   std::unique_ptr<satsim::Simulator> sim;
   std::unique_ptr<engine::Engine> engine;
   std::vector<std::string> simLog;
+  // Sees every byte the engine sends, before the satellite does.
+  std::function<void(std::span<const std::uint8_t>)> onUplink;
 
  private:
   void deliver();
