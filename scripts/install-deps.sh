@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth socat zip unzip jlha-utils time
+  libhamlib-utils
 )
 
 missing=()

@@ -1,0 +1,61 @@
+// One TCP connection to a rotor or radio daemon, made when first needed and
+// made again after the daemon went away. Each command is one line out and
+// a known number of lines back; every wait is bounded.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvan::hamlib {
+
+struct LinkOptions {
+  std::string host = "localhost";
+  std::uint16_t port = 0;
+  int connectTimeoutMs = 400;
+  int replyTimeoutMs = 800;
+  // After a failed connect, calls answer Down at once for this long instead
+  // of waiting on a daemon that is not there.
+  int retryMs = 1000;
+};
+
+struct Answer {
+  enum class Status { Ok, Down, Refused, Garbled } status = Status::Down;
+  int report = 0;                  // the n of "RPRT n" (Refused: non-zero)
+  std::vector<std::string> lines;  // the value lines of a query
+};
+
+class DaemonLink {
+ public:
+  explicit DaemonLink(LinkOptions options = {});
+  ~DaemonLink();
+  DaemonLink(const DaemonLink&) = delete;
+  DaemonLink& operator=(const DaemonLink&) = delete;
+
+  // A set command: the answer is one "RPRT n" line (0: Ok).
+  Answer set(std::string_view command);
+  // A query: valueLines lines, or one "RPRT -n" line in their place.
+  Answer query(std::string_view command, int valueLines);
+
+  // Connects now unless connected (within the retry pause: false at once).
+  bool ensureConnected();
+  void disconnect();
+  bool connected() const { return m_fd >= 0; }
+  const LinkOptions& options() const { return m_options; }
+
+ private:
+  Answer exchange(std::string_view command, int valueLines);
+  Answer attempt(std::string_view command, int valueLines, bool& lost);
+  bool readLine(std::string& line, std::chrono::steady_clock::time_point deadline);
+  bool connectNow();
+
+  LinkOptions m_options;
+  int m_fd = -1;
+  std::string m_buffer;  // bytes read beyond the last line
+  bool m_peerClosed = false;
+  std::chrono::steady_clock::time_point m_nextTry{};
+};
+
+}  // namespace corvan::hamlib
