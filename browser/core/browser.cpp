@@ -99,9 +99,9 @@ LoadOutcome Browser::loadSatelliteDirectory(int n) {
   }
 
   applyHoleLists(m_folder, m_directory);
-  applyDiskMarks(resolveFolder(m_satellite.messageDirectory), m_directory);
-  if (!m_satellite.myMessageDirectory.empty())
-    applyDiskMarks(resolveFolder(m_satellite.myMessageDirectory), m_directory);
+  const MessageFolders f = folders();
+  applyDiskMarks(f.message, m_directory);
+  if (!m_satellite.myMessageDirectory.empty()) applyDiskMarks(f.myMessage, m_directory);
 
   m_host.setBusy(false);
   m_host.enableStatusButtons();
@@ -137,7 +137,8 @@ std::optional<fs::path> Browser::messagePathOf(const DirectoryEntry& e) const {
 void Browser::deleteFiles(std::uint32_t fileNumber) {
   DirectoryEntry* e = m_directory.find(fileNumber);
   if (!e) return;
-  deleteMessageFiles(*e, m_folder.empty() ? fs::path(".") : m_folder, messagePathOf(*e));
+  deleteMessageFiles(*e, m_folder.empty() ? fs::path(".") : m_folder,
+                     messagePlace(*e, folders(), m_config.callsign, m_config.processBbs));
   e->percent = 0;
   e->diskMark = 0;
   m_host.entryChanged(fileNumber);

@@ -99,7 +99,7 @@ class Browser {
   void markFile(std::uint32_t fileNumber, std::uint8_t code);
 
   // The chosen satellite's message folders.
-  MessageFolders folders() const { return MessageFolders::from(m_satellite); }
+  MessageFolders folders() const { return MessageFolders::from(m_satellite, m_folder); }
   // Where the entry's received file lies (see messagePath).
   std::optional<std::filesystem::path> messagePathOf(const DirectoryEntry& entry) const;
 

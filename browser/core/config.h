@@ -4,6 +4,7 @@
 #include <string>
 
 #include <corvan/platform/profile.h>
+#include <corvan/shared/satellite_config.h>
 
 namespace corvan::browser {
 
@@ -20,22 +21,9 @@ struct BrowserConfig {
   static BrowserConfig read(const platform::Profile& ini);
 };
 
-// Section "Satellite %d" of one satellite.
-struct SatelliteConfig {
-  std::string name;  // 11 characters
-  std::string satelliteDirectory = ".";
-  std::string messageDirectory = ".";
-  std::string myMessageDirectory = ".";
-  std::string imageDirectory = ".";
-  std::string kepsDirectory = ".";
-  std::string bbsDirectory = ".";
-  std::string binaryDirectory = ".";
-
-  // number is 1-based, as in the section name.
-  static SatelliteConfig read(const platform::Profile& ini, int number);
-};
-
-// The section name of a 1-based satellite number.
-std::string satelliteSection(int number);
+// Section "Satellite %d" of one satellite: its folders, as the mail
+// processor reads them too.
+using shared::SatelliteConfig;
+using shared::satelliteSection;
 
 }  // namespace corvan::browser

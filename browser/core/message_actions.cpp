@@ -11,12 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string hexUpper(std::uint32_t n) {
-  char b[12];
-  std::snprintf(b, sizeof b, "%X", static_cast<unsigned>(n));
-  return b;
-}
-
 std::string hexLower(std::uint32_t n) {
   char b[12];
   std::snprintf(b, sizeof b, "%x", static_cast<unsigned>(n));
@@ -37,86 +31,13 @@ std::vector<std::string> words(std::string_view s) {
   return out;
 }
 
-// Removes a file, or a link without its target; anything else stays.
+// Removes a regular file; a link, a folder or anything else stays.
 void removeFile(const fs::path& p) {
   std::error_code ec;
-  const auto st = fs::symlink_status(p, ec);
-  if (ec) return;
-  if (fs::is_regular_file(st) || fs::is_symlink(st)) fs::remove(p, ec);
+  if (fs::is_regular_file(fs::symlink_status(p, ec))) fs::remove(p, ec);
 }
 
 }  // namespace
-
-MessageFolders MessageFolders::from(const SatelliteConfig& s) {
-  MessageFolders f;
-  f.message = platform::fromStoredPath(s.messageDirectory);
-  f.myMessage = platform::fromStoredPath(s.myMessageDirectory);
-  f.bbs = platform::fromStoredPath(s.bbsDirectory);
-  f.keps = platform::fromStoredPath(s.kepsDirectory);
-  f.image = platform::fromStoredPath(s.imageDirectory);
-  f.binary = platform::fromStoredPath(s.binaryDirectory);
-  return f;
-}
-
-bool isForStation(const DirectoryEntry& entry, std::string_view callsign) {
-  return entry.destination && containsText(*entry.destination, callsign);
-}
-
-bool isSafeLeafName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
-  }
-  return true;
-}
-
-std::string bbsFileName(std::string_view fileName) {
-  return std::string(fileName.substr(0, fileName.find('.'))) + ".IN";
-}
-
-std::optional<fs::path> messagePath(const DirectoryEntry& e, const MessageFolders& f, std::string_view callsign,
-                                    bool processBbs) {
-  const bool mine = isForStation(e, callsign);
-  const std::string byNumber = hexUpper(e.fileNumber) + ".MSG";
-  auto byName = [&](const fs::path& folder) -> std::optional<fs::path> {
-    if (!isSafeLeafName(e.fileName)) return std::nullopt;
-    return folder / e.fileName;
-  };
-  switch (e.fileType) {
-    case 0: return (mine ? f.myMessage : f.message) / byNumber;
-    case 1:
-    case 2:
-      if (mine) {
-        if (processBbs) return std::nullopt;
-        return f.myMessage / byNumber;
-      } else {
-        const std::string name = bbsFileName(e.fileName);
-        if (!isSafeLeafName(name)) return std::nullopt;
-        return f.bbs / name;
-      }
-    case 6:
-    case 7:
-    case 12:
-    case 13: return byName(mine ? f.myMessage : f.binary);
-    case 8:
-    case 9: return (mine ? f.myMessage : f.keps) / byNumber;
-    case 14:
-    case 15:
-    case 16: return byName(mine ? f.myMessage : f.image);
-    default: return std::nullopt;
-  }
-}
-
-std::optional<fs::path> existingFile(const fs::path& path) {
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  auto found = platform::findNoCase(folder, path.filename().string());
-  if (!found) return std::nullopt;
-  std::error_code ec;
-  if (!fs::is_regular_file(*found, ec)) return std::nullopt;
-  // Keep the caller's folder spelling, with the name as it is on disk.
-  return path.has_parent_path() ? path.parent_path() / found->filename() : found->filename();
-}
 
 std::string commandValue(std::string_view text) {
   std::string out(text);
@@ -187,9 +108,9 @@ std::string fileExtension(std::string_view fileName) {
 ViewStart viewStart(const DirectoryEntry& e, const MessageFolders& folders, const BrowserConfig& config,
                     std::string_view satellite, const platform::Profile& winIni) {
   ViewStart v;
-  const auto path = messagePath(e, folders, config.callsign, config.processBbs);
-  if (!path) return v;
-  const auto file = existingFile(*path);
+  const auto place = messagePlace(e, folders, config.callsign, config.processBbs);
+  if (!place) return v;
+  const auto file = shared::findMessageFile(*place);
   if (!file) return v;
   switch (e.fileType) {
     case 0:
@@ -239,20 +160,23 @@ std::string replyStart(const DirectoryEntry& e, const MessageFolders& folders, c
                        std::string_view satellite) {
   std::optional<std::string> withFile;
   if (e.fileType == 0) {
-    if (const auto path = messagePath(e, folders, config.callsign, config.processBbs))
-      if (const auto file = existingFile(*path); file && fitsCommandLine(file->string())) withFile = file->string();
+    if (const auto place = messagePlace(e, folders, config.callsign, config.processBbs))
+      if (const auto file = shared::findMessageFile(*place); file && fitsCommandLine(file->string()))
+        withFile = file->string();
   }
   return replyCommand(e, satellite, withFile);
 }
 
 void deleteMessageFiles(const DirectoryEntry& e, const fs::path& satelliteFolder,
-                        const std::optional<fs::path>& path) {
+                        const std::optional<MessagePlace>& place) {
   for (const char* ext : {".ACT", ".HOL"}) {
     const std::string name = hexLower(e.fileNumber) + ext;
     if (const auto found = platform::findNoCase(satelliteFolder, name)) removeFile(*found);
   }
-  if (path)
-    if (const auto file = existingFile(*path)) removeFile(*file);
+  if (!place) return;
+  for (const fs::path& candidate : place->candidates())
+    if (const auto file = existingFile(candidate); file && shared::isEntrysFile(*place, e.fileNumber, *file, satelliteFolder))
+      removeFile(*file);
 }
 
 }  // namespace corvan::browser

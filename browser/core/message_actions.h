@@ -15,40 +15,21 @@
 
 #include <corvan/platform/launch.h>
 #include <corvan/platform/profile.h>
+#include <corvan/shared/message_path.h>
 
 #include "core/config.h"
 #include "core/directory_list.h"
 
 namespace corvan::browser {
 
-// The folders a message path is made from, as they are used (stored paths
-// already turned into local ones).
-struct MessageFolders {
-  std::filesystem::path message, myMessage, bbs, keps, image, binary;
-  static MessageFolders from(const SatelliteConfig& satellite);
-};
-
-// An entry is for this station when it has a destination holding the
-// callsign.
-bool isForStation(const DirectoryEntry& entry, std::string_view callsign);
-
-// A file name that names a file inside its folder and nothing else: not
-// empty, not "." or "..", no slash or backslash, no control character.
-bool isSafeLeafName(std::string_view name);
-
-// The name with its extension (from the first ".") replaced by ".IN"; ".IN"
-// is appended to a name without one.
-std::string bbsFileName(std::string_view fileName);
-
-// Where the received file of the entry lies; nullopt for types that have none,
-// for BBS messages for this station when Postie keeps them (processBbs), and
-// for a file name that would leave its folder.
-std::optional<std::filesystem::path> messagePath(const DirectoryEntry& entry, const MessageFolders& folders,
-                                                 std::string_view callsign, bool processBbs);
-
-// The file at path, found without regard to the case of its name; nullopt
-// when no such file is there.
-std::optional<std::filesystem::path> existingFile(const std::filesystem::path& path);
+// Where an entry's file lies, as the mail processor files it.
+using shared::bbsFileName;
+using shared::existingFile;
+using shared::isForStation;
+using shared::MessageFolders;
+using shared::messagePath;
+using shared::MessagePlace;
+using shared::messagePlace;
 
 // A text from the air made safe for a line-feed command line: control
 // characters become blanks and "~" becomes "-", so that it can hold neither a
@@ -105,9 +86,10 @@ std::string replyStart(const DirectoryEntry& entry, const MessageFolders& folder
                        std::string_view satellite);
 
 // Delete, the file part: "%lx.ACT" and "%lx.HOL" in the satellite folder and
-// the file at the message path; absent files are passed over. Only regular
-// files (or links, never their targets) are removed.
+// the entry's own file at its message path (see shared::isEntrysFile); absent
+// files are passed over. Only regular files are removed, never a link, a
+// folder or a file that another entry filed under the same name.
 void deleteMessageFiles(const DirectoryEntry& entry, const std::filesystem::path& satelliteFolder,
-                        const std::optional<std::filesystem::path>& path);
+                        const std::optional<MessagePlace>& place);
 
 }  // namespace corvan::browser

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include <corvan/shared/store_record.h>
+
 #include "core/directory_list.h"
 
 namespace corvan::browser {
@@ -25,27 +27,11 @@ struct LoadRules {
 // messages are not wanted.
 bool keepEntry(const DirectoryEntry& entry, const LoadRules& rules);
 
-enum class RecordStatus {
-  Entry,       // a complete entry was read
-  EndOfFile,   // no further record: bad magic, end of data, or a cut item
-};
-
-// One record as read: the entry with its texts as received, and the name
-// (item 2, up to 8 characters) and extension (item 3, up to 3) set aside.
-struct StoreRecord {
-  DirectoryEntry entry;
-  std::string name;
-  std::string ext;
-};
-
-// Reads one store record at pos and moves pos behind it. With EndOfFile an
-// entry cut inside an item's value is dropped.
-RecordStatus readStoreRecord(std::span<const std::uint8_t> data, std::size_t& pos, StoreRecord& record);
-
-// Finishes a kept record as the list holds it: the file name from items 2
-// and 3 when item 38 gave none, and upper-case file name, destination and
-// source.
-void finishEntry(StoreRecord& record);
+// The store's records, read as the mail processor reads its downloads.
+using shared::finishEntry;
+using shared::readStoreRecord;
+using shared::RecordStatus;
+using shared::StoreRecord;
 
 // Reads every record of one store file into the list. Entries that pass the
 // keep rule are counted and inserted (a duplicate number is counted, then

@@ -60,10 +60,13 @@ int run(int argc, char** argv) {
       ++failures;
       continue;
     }
-    const Filed f = fileDownload(*bytes, ini, *number);
+    const Filed f = fileDownload(*bytes, ini, *number, here);
     switch (f.outcome) {
       case Outcome::Filed:
-        std::printf("%s: filed as %s\n", download.filename().c_str(), f.messageFile.c_str());
+      case Outcome::AlreadyThere:
+        std::printf("%s: %s %s%s%s\n", download.filename().c_str(),
+                    f.outcome == Outcome::Filed ? "filed as" : "already filed as", f.messageFile.c_str(),
+                    f.reason.empty() ? "" : ", because ", f.reason.c_str());
         putAway(download);
         if (f.messageByNumber) tellBrowser(name, f.fileNumber);
         break;

@@ -4,13 +4,11 @@
 #include <system_error>
 
 #include <corvan/platform/paths.h>
-#include <corvan/shared/atomic_file.h>
+#include <corvan/shared/message_filing.h>
+#include <corvan/shared/message_path.h>
 #include <corvan/shared/pfh.h>
-
-#include "core/config.h"
-#include "core/directory_list.h"
-#include "core/message_actions.h"
-#include "core/store_loader.h"
+#include <corvan/shared/satellite_config.h>
+#include <corvan/shared/store_record.h>
 
 namespace corvan::postie {
 
@@ -74,50 +72,46 @@ std::vector<fs::path> downloadsNamed(const fs::path& folder, std::string_view fi
 std::optional<int> satelliteNumber(const platform::Profile& ini, std::string_view name) {
   const int count = ini.getInt("General", "Satellites", 0);
   for (int n = 1; n <= count; ++n) {
-    const std::string have = ini.getString(browser::satelliteSection(n), "Name", "", 11);
-    if (browser::upperCase(have) == browser::upperCase(name)) return n;
+    const std::string have = ini.getString(shared::satelliteSection(n), "Name", "", 11);
+    if (shared::upperCase(have) == shared::upperCase(name)) return n;
   }
   return std::nullopt;
 }
 
-Filed fileDownload(std::span<const std::uint8_t> download, const platform::Profile& ini, int satellite) {
+Filed fileDownload(std::span<const std::uint8_t> download, const platform::Profile& ini, int satellite,
+                   const fs::path& satelliteFolder) {
   Filed r;
   const auto pfh = shared::readPfhFields(download);
   if (!pfh || !pfh->fileNumber || *pfh->fileNumber == 0) return r;
   r.fileNumber = *pfh->fileNumber;
 
   // The entry exactly as the browser's loader builds it from the same header.
-  browser::StoreRecord record;
+  shared::StoreRecord record;
   std::size_t pos = 0;
-  if (browser::readStoreRecord(download, pos, record) != browser::RecordStatus::Entry) return r;
-  browser::finishEntry(record);
-  const browser::DirectoryEntry& e = record.entry;
+  if (shared::readStoreRecord(download, pos, record) != shared::RecordStatus::Entry) return r;
+  shared::finishEntry(record);
+  const shared::DirectoryEntry& e = record.entry;
 
-  const browser::BrowserConfig config = browser::BrowserConfig::read(ini);
-  const browser::SatelliteConfig sat = browser::SatelliteConfig::read(ini, satellite);
-  const auto path = browser::messagePath(e, browser::MessageFolders::from(sat), config.callsign, config.processBbs);
-  if (!path) {
+  const shared::FilingRules rules = shared::FilingRules::read(ini);
+  const auto folders = shared::MessageFolders::from(shared::SatelliteConfig::read(ini, satellite), satelliteFolder);
+  const auto place = shared::messagePlace(e, folders, rules.callsign, rules.processBbs);
+  const auto body = shared::downloadBody(download);
+  if (!place || !body) {
     r.outcome = Outcome::NoPlace;
     return r;
   }
-  // The body starts where the header says, else behind its terminator.
-  std::size_t body = pfh->headerEnd;
-  if (pfh->bodyOffset && *pfh->bodyOffset >= pfh->headerEnd && *pfh->bodyOffset <= download.size())
-    body = *pfh->bodyOffset;
-  std::error_code ec;
-  if (path->has_parent_path()) fs::create_directories(path->parent_path(), ec);
-  // An existing file of the same name in another case is replaced, not doubled.
-  const fs::path target = browser::existingFile(*path).value_or(*path);
-  if (!shared::writeFileAtomically(target, download.subspan(body))) {
-    r.outcome = Outcome::WriteFailed;
-    return r;
+  const shared::FiledMessage filed = shared::fileMessage(*place, e, *body);
+  r.messageFile = filed.file;
+  r.reason = filed.reason;
+  switch (filed.outcome) {
+    case shared::FiledMessage::Outcome::Filed: r.outcome = Outcome::Filed; break;
+    case shared::FiledMessage::Outcome::AlreadyThere: r.outcome = Outcome::AlreadyThere; break;
+    case shared::FiledMessage::Outcome::Failed: r.outcome = Outcome::WriteFailed; return r;
   }
-  r.outcome = Outcome::Filed;
-  r.messageFile = target;
   // Where the browser marks the entry MSG: a "%lX.MSG" in one of the two
   // message folders.
-  const bool mine = browser::isForStation(e, config.callsign);
-  r.messageByNumber = e.fileType == 0 || (mine && (e.fileType == 1 || e.fileType == 2 || e.fileType == 8 || e.fileType == 9));
+  r.messageByNumber = place->byNumber && filed.reason.empty() &&
+                      (place->folder == folders.message || place->folder == folders.myMessage);
   return r;
 }
 

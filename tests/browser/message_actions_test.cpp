@@ -51,7 +51,7 @@ TEST(BrowserMessagePath, ByTypeAddresseeAndPostieSetting) {
       {2, me, "X.TXT", true, std::nullopt},
       {1, other, "BUL123.TXT", true, fs::path("bbs") / "BUL123.IN"},
       {1, other, "BUL123", false, fs::path("bbs") / "BUL123.IN"},
-      {2, other, "A.B.C", false, fs::path("bbs") / "A.IN"},
+      {2, other, "N.B.C", false, fs::path("bbs") / "N.IN"},
       {6, me, "PROG.EXE", false, fs::path("mine") / "PROG.EXE"},
       {12, other, "DATA.BIN", false, fs::path("bin") / "DATA.BIN"},
       {8, other, "K.TXT", false, fs::path("keps") / "1A2B.MSG"},
@@ -61,12 +61,19 @@ TEST(BrowserMessagePath, ByTypeAddresseeAndPostieSetting) {
       {3, other, "X", false, std::nullopt},
       {17, other, "X", false, std::nullopt},
       {200, me, "X", false, std::nullopt},
-      // Names from the air that would reach outside their folder have no path.
-      {14, other, "../../.BASHRC", false, std::nullopt},
-      {13, other, "..", false, std::nullopt},
-      {12, other, "", false, std::nullopt},
-      {15, other, "A\nB.PCX", false, std::nullopt},
-      {1, other, "A/B", false, std::nullopt},
+      // Names from the air that are not plain, or are the station's own,
+      // give way to the file number (with a harmless extension).
+      {14, other, "../../.BASHRC", false, fs::path("img") / "1A2B.BASHRC"},
+      {13, other, "..", false, fs::path("bin") / "1A2B"},
+      {12, other, "", false, fs::path("bin") / "1A2B"},
+      {15, other, "A\nB.PCX", false, fs::path("img") / "1A2B.PCX"},
+      {1, other, "A/B", false, fs::path("bbs") / "1A2B.IN"},
+      {1, other, "TAVO.TXT", false, fs::path("bbs") / "1A2B.IN"},
+      {12, other, "TAVO.INF", false, fs::path("bin") / "1A2B"},
+      {6, me, "PKZIP", false, fs::path("mine") / "1A2B"},
+      {14, other, "N0DEMO07.OUT", false, fs::path("img") / "1A2B"},
+      {12, other, "1A2B.BIN", false, fs::path("bin") / "1A2B.BIN"},
+      {12, other, "1A2C.BIN", false, fs::path("bin") / "1A2B.BIN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + " " + c.fileName);
@@ -227,26 +234,26 @@ TEST_F(BrowserFiles, DeleteRemovesOnlyTheMessagesOwnFiles) {
   touch(root / "mine" / "1A2B.MSG");
   touch(root / "msg" / "1A2B.MSG");
   const DirectoryEntry e = entry(0, "G4KLX");
-  deleteMessageFiles(e, sat, messagePath(e, f, "G4KLX", false));
+  deleteMessageFiles(e, sat, messagePlace(e, f, "G4KLX", false));
   EXPECT_FALSE(fs::exists(sat / "1A2B.ACT"));
   EXPECT_FALSE(fs::exists(sat / "1a2b.hol"));
   EXPECT_FALSE(fs::exists(root / "mine" / "1A2B.MSG"));
   EXPECT_TRUE(fs::exists(sat / "1A2C.ACT"));
   EXPECT_TRUE(fs::exists(root / "msg" / "1A2B.MSG"));
   // Again, with everything gone: nothing to do, nothing fails.
-  deleteMessageFiles(e, sat, messagePath(e, f, "G4KLX", false));
+  deleteMessageFiles(e, sat, messagePlace(e, f, "G4KLX", false));
 
-  // A link in the message's place goes; what it points at stays. A folder
-  // of that name stays too.
+  // A link in the message's place stays, and so does what it points at; a
+  // folder of that name stays too.
   touch(root / "precious");
-  fs::create_symlink(root / "precious", root / "img" / "PIC1.GIF");
+  fs::create_symlink(root / "precious", root / "img" / "1A2B.GIF");
   const DirectoryEntry pic = entry(14, "ALL", "PIC1.GIF");
-  deleteMessageFiles(pic, sat, messagePath(pic, f, "G4KLX", false));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "img" / "PIC1.GIF")));
+  deleteMessageFiles(pic, sat, messagePlace(pic, f, "G4KLX", false));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(root / "img" / "1A2B.GIF")));
   EXPECT_TRUE(fs::exists(root / "precious"));
   fs::create_directories(root / "img" / "DIR.GIF");
   const DirectoryEntry dir = entry(14, "ALL", "DIR.GIF");
-  deleteMessageFiles(dir, sat, messagePath(dir, f, "G4KLX", false));
+  deleteMessageFiles(dir, sat, messagePlace(dir, f, "G4KLX", false));
   EXPECT_TRUE(fs::is_directory(root / "img" / "DIR.GIF"));
 }
 

@@ -101,7 +101,9 @@ class PostieFiling : public ::testing::Test {
                                        << "\nKeps Directory=" << (root / "keps").string() << "\n"
                                        << extra;
   }
-  Filed file(const Download& d) { return fileDownload(downloadBytes(d), platform::Profile(root / "CORVAN.INI"), 1); }
+  Filed file(const Download& d) {
+    return fileDownload(downloadBytes(d), platform::Profile(root / "CORVAN.INI"), 1, root / "sat");
+  }
 
   fs::path root;
 };
@@ -129,7 +131,7 @@ TEST_F(PostieFiling, EachTypeWhereTheBrowserLooks) {
       {bbsMine, root / "mine" / "1A6.MSG", true},
       {keps, root / "keps" / "1A7.MSG", false},
       {log, std::nullopt, false},
-      {hostile, std::nullopt, false},
+      {hostile, root / "img" / "1A9", false},  // a name that climbs: the file number
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.download.number);
@@ -152,10 +154,10 @@ TEST_F(PostieFiling, KeptBbsMessagesAndDamagedDownloads) {
   EXPECT_EQ(file(Download{0x1A6, 2, "G4KLX"}).outcome, Outcome::NoPlace);
   EXPECT_EQ(file(Download{0x1A5, 1, "ALL", std::nullopt, "B", "TXT"}).outcome, Outcome::Filed);
   auto bytes = downloadBytes(Download{});
-  EXPECT_EQ(fileDownload(std::span(bytes).first(10), platform::Profile(root / "CORVAN.INI"), 1).outcome,
+  EXPECT_EQ(fileDownload(std::span(bytes).first(10), platform::Profile(root / "CORVAN.INI"), 1, root / "sat").outcome,
             Outcome::NotAHeader);
   bytes[0] = 0;
-  EXPECT_EQ(fileDownload(bytes, platform::Profile(root / "CORVAN.INI"), 1).outcome, Outcome::NotAHeader);
+  EXPECT_EQ(fileDownload(bytes, platform::Profile(root / "CORVAN.INI"), 1, root / "sat").outcome, Outcome::NotAHeader);
 }
 
 // Runs the program as the engine does: in the satellite folder, its two

@@ -35,21 +35,25 @@ bool matchesPattern(std::string_view name, std::string_view pattern);
 std::vector<std::filesystem::path> downloadsNamed(const std::filesystem::path& folder, std::string_view files);
 
 enum class Outcome {
-  Filed,        // the message file was written
-  NotAHeader,   // no complete PACSAT File Header at the start
-  NoPlace,      // the browser keeps no file for this type (or the name is unsafe)
-  WriteFailed,  // the folder or the file could not be written
+  Filed,         // the message file was written
+  AlreadyThere,  // the same message was filed before
+  NotAHeader,    // no complete PACSAT File Header at the start
+  NoPlace,       // the browser keeps no file for this type
+  WriteFailed,   // the folder or the file could not be written
 };
 
 struct Filed {
   Outcome outcome = Outcome::NotAHeader;
   std::uint32_t fileNumber = 0;
-  std::filesystem::path messageFile;  // for Filed
+  std::filesystem::path messageFile;  // for Filed and AlreadyThere
+  std::string reason;                 // why messageFile is not named as the header says; empty when it is
   bool messageByNumber = false;       // named "%lX.MSG": the browser marks it MSG
 };
 
-// Files one download's bytes for the satellite (1-based section number).
-Filed fileDownload(std::span<const std::uint8_t> download, const platform::Profile& ini, int satelliteNumber);
+// Files one download's bytes for the satellite (1-based section number);
+// relative message folders are taken from the satellite folder.
+Filed fileDownload(std::span<const std::uint8_t> download, const platform::Profile& ini, int satelliteNumber,
+                   const std::filesystem::path& satelliteFolder);
 
 // The 1-based number of the satellite section whose Name equals name
 // (without regard to case); nullopt when none does.

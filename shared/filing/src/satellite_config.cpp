@@ -1,0 +1,28 @@
+#include <corvan/shared/satellite_config.h>
+
+namespace corvan::shared {
+
+std::string satelliteSection(int number) { return "Satellite " + std::to_string(number); }
+
+SatelliteConfig SatelliteConfig::read(const platform::Profile& ini, int number) {
+  const std::string s = satelliteSection(number);
+  SatelliteConfig c;
+  c.name = ini.getString(s, "Name", "", 11);
+  c.satelliteDirectory = ini.getString(s, "Satellite Directory", c.satelliteDirectory, 79);
+  c.messageDirectory = ini.getString(s, "Message Directory", c.messageDirectory, 79);
+  c.myMessageDirectory = ini.getString(s, "My Message Directory", c.myMessageDirectory, 79);
+  c.imageDirectory = ini.getString(s, "Image Directory", c.imageDirectory, 79);
+  c.kepsDirectory = ini.getString(s, "Keps Directory", c.kepsDirectory, 79);
+  c.bbsDirectory = ini.getString(s, "BBS Directory", c.bbsDirectory, 79);
+  c.binaryDirectory = ini.getString(s, "Binary Directory", c.binaryDirectory, 79);
+  return c;
+}
+
+FilingRules FilingRules::read(const platform::Profile& ini) {
+  FilingRules r;
+  r.callsign = ini.getString("Station", "Callsign", "", 10);
+  r.processBbs = ini.getInt("Postie", "Process BBS", 0) == 1;
+  return r;
+}
+
+}  // namespace corvan::shared
