@@ -276,7 +276,7 @@ void resetLink(Engine& engine) {
   const CommsSettings& cs = engine.settings.comms;
   l.maxFrame = static_cast<std::uint16_t>(std::clamp(cs.maxFrame, 1, 7));
   l.n2 = static_cast<std::uint16_t>(std::max(cs.retries, 0));
-  l.t1 = {static_cast<std::uint32_t>(std::max(cs.retryTime, 1)), timer_id::kLinkRetry, false};
+  l.t1 = {static_cast<std::uint32_t>(std::max(cs.retryTime, kMinRetryTimeMs)), timer_id::kLinkRetry, false};
   l.t2 = {500, timer_id::kLink500, false};
   l.t3 = {10000, timer_id::kLink10000, false};
   for (int id : {timer_id::kLinkRetry, timer_id::kLink500, timer_id::kLink10000}) engine.timers.kill(id);

@@ -38,8 +38,14 @@ inline constexpr std::uint8_t kPidNoLayer3 = 0xF0;
 // The most of an I frame's information field handed to the uploader.
 inline constexpr std::size_t kMaxInformation = 280;
 
+// The shortest T1: a "Retry Time" of a few milliseconds (a 0, or seconds
+// written where milliseconds belong) would repeat SABMs as fast as the
+// channel takes them.
+inline constexpr int kMinRetryTimeMs = 1000;
+
 // TNC set-up: state 0 (with its consequences when a link was up), empty
-// queue, MaxFrame (1..7), N2 and the T1 period from [Comms m].
+// queue, MaxFrame (1..7), N2 and the T1 period (at least kMinRetryTimeMs)
+// from [Comms m].
 void resetLink(Engine& engine);
 
 // SendUIFrame: control 0x03 and pid in front of body, addressed

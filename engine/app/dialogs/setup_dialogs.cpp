@@ -144,7 +144,15 @@ TncSettingsDialog::TncSettingsDialog(Engine& engine, QWidget* parent) : QDialog(
   setText(this, 110, f.packetLength);
 
   connect(platform::findControl<QPushButton>(this, kOk), &QPushButton::clicked, this, [this] {
-    applyTncSettings(m_engine, form());
+    // A refused value: say why, and leave the dialog open on that field.
+    if (const auto refusal = applyTncSettings(m_engine, form())) {
+      m_engine.host.messageBox(kTncSettingsCaption, refusal->text);
+      if (auto* edit = platform::findControl<QLineEdit>(this, refusal->control)) {
+        edit->setFocus();
+        edit->selectAll();
+      }
+      return;
+    }
     accept();
   });
 }

@@ -7,6 +7,7 @@
 #include "broadcast/outside_programs.h"
 #include "config/protocol_dialect.h"
 #include "core/engine.h"
+#include "link/connected_link.h"
 #include "link/serial.h"
 
 namespace corvan::engine::dialogs {
@@ -89,26 +90,37 @@ TncSettingsForm tncSettingsForm(const EngineSettings& s) {
   return f;
 }
 
-TncValues tncValues(const TncSettingsForm& f) {
-  auto read = [](const std::string& text) { return editNumber(text).value_or(0); };
-  TncValues v;
-  v.txDelay = read(f.txDelay);
+TncChoice tncValues(const TncSettingsForm& f, const CommsSettings& current) {
+  TncChoice choice;
+  TncValues& v = choice.values;
+  auto refuse = [&](int control, const char* text) {
+    if (!choice.refusal) choice.refusal = TncRefusal{control, text};
+  };
+  v.txDelay = editNumber(f.txDelay).value_or(current.txDelay);
   if (v.txDelay > 2500) v.txDelay = 330;
-  v.txTail = read(f.txTail);
+  v.txTail = editNumber(f.txTail).value_or(current.txTail);
   if (v.txTail > 2500) v.txTail = 330;
-  v.retries = read(f.retries);
-  v.maxFrame = read(f.maxFrame);
-  int seconds = read(f.retryTime);
-  if (seconds > 60) seconds = 6;
-  v.retryTimeMs = seconds * 1000;
-  v.packetLength = read(f.packetLength);
+  v.maxFrame = editNumber(f.maxFrame).value_or(current.maxFrame);
+  if (v.maxFrame <= 0) refuse(103, "Maxframe must be at least 1.");
+  v.retries = editNumber(f.retries).value_or(current.retries);
+  if (v.retries <= 0) refuse(104, "Retries must be at least 1.");
+  if (auto seconds = editNumber(f.retryTime)) {
+    if (*seconds > 60) *seconds = 6;
+    if (*seconds <= 0) refuse(105, "Retry time must be at least 1 second.");
+    v.retryTimeMs = *seconds * 1000;
+  } else {
+    v.retryTimeMs = current.retryTime;
+  }
+  v.packetLength = editNumber(f.packetLength).value_or(current.ftlChunk + 2);
   if (v.packetLength >= 256 || v.packetLength < 20) v.packetLength = 245;
-  return v;
+  return choice;
 }
 
-void applyTncSettings(Engine& engine, const TncSettingsForm& form) {
-  const TncValues v = tncValues(form);
+std::optional<TncRefusal> applyTncSettings(Engine& engine, const TncSettingsForm& form) {
   CommsSettings& c = engine.settings.comms;
+  const TncChoice choice = tncValues(form, c);
+  if (choice.refusal) return choice.refusal;
+  const TncValues& v = choice.values;
   c.txDelay = v.txDelay;
   c.txTail = v.txTail;
   c.retries = v.retries;
@@ -117,17 +129,19 @@ void applyTncSettings(Engine& engine, const TncSettingsForm& form) {
   c.ftlChunk = v.packetLength - 2;
 
   // The live link as its set-up would take them: a modulo-8 window holds at
-  // most seven frames and needs one.
+  // most seven frames and needs one; T1 no shorter than the set-up allows
+  // (an unchanged Retry Time from the file may be below it).
   LinkState& link = engine.requestState.link;
   link.maxFrame = static_cast<std::uint16_t>(std::clamp(v.maxFrame, 1, 7));
   link.n2 = static_cast<std::uint16_t>(std::max(v.retries, 0));
-  link.t1.periodMs = static_cast<std::uint32_t>(std::max(v.retryTimeMs, 1));
+  link.t1.periodMs = static_cast<std::uint32_t>(std::max(v.retryTimeMs, kMinRetryTimeMs));
 
   // Negative values cannot come through the digit-only edits; clamp anyway
   // so a byte never wraps.
   const auto tenMs = [](int ms) { return static_cast<std::uint8_t>(std::clamp(ms, 0, 2550) / 10); };
   const std::uint8_t frames[] = {0xC0, 0x01, tenMs(v.txDelay), 0xC0, 0xC0, 0x04, tenMs(v.txTail), 0xC0};
   writePort(engine, frames);
+  return std::nullopt;
 }
 
 BroadcastOptionsForm broadcastOptionsForm(const EngineSettings& s) {

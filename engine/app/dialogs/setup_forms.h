@@ -15,6 +15,7 @@
 namespace corvan::engine {
 struct Engine;
 struct EngineSettings;
+struct CommsSettings;
 }  // namespace corvan::engine
 
 namespace corvan::engine::dialogs {
@@ -55,7 +56,7 @@ TncSettingsForm tncSettingsForm(const EngineSettings& settings);
 
 // The values OK takes, out-of-range ones replaced: TX delay and tail above
 // 2500 become 330, a retry time above 60 s becomes 6 s, a packet length
-// outside 20..255 becomes 245. An empty edit reads as 0.
+// outside 20..255 becomes 245. An empty edit keeps the value in use.
 struct TncValues {
   int maxFrame = 0;
   int retries = 0;
@@ -64,13 +65,26 @@ struct TncValues {
   int txTail = 0;
   int packetLength = 0;
 };
-TncValues tncValues(const TncSettingsForm& form);
+
+// A value OK will not take, and why: a Maxframe, Retries or Retry time of 0
+// would leave the link sending nothing or flooding the channel.
+struct TncRefusal {
+  int control = 0;    // the edit to correct
+  std::string text;   // shown to the operator
+};
+inline constexpr std::string_view kTncSettingsCaption = "TNC Settings";
+
+struct TncChoice {
+  TncValues values;
+  std::optional<TncRefusal> refusal;
+};
+TncChoice tncValues(const TncSettingsForm& form, const CommsSettings& current);
 
 // OK: the settings, the live link block (window, N2, T1), the FTL0 chunk
 // limit (packet length - 2) and the two KISS parameter frames to the TNC
 // (C0 01 d C0 C0 04 t C0, 10 ms units; nothing goes out while the port is
-// closed).
-void applyTncSettings(Engine& engine, const TncSettingsForm& form);
+// closed). A refused value changes nothing and is returned.
+std::optional<TncRefusal> applyTncSettings(Engine& engine, const TncSettingsForm& form);
 
 // Dialog 48, "Broadcast Options".
 struct BroadcastOptionsForm {

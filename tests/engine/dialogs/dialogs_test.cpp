@@ -217,6 +217,32 @@ TEST_F(DialogsTest, TncSettingsReplaceOutOfRangeValuesAndReachTheLinkAndTheTnc) 
   EXPECT_TRUE(port->take().empty());
 }
 
+TEST_F(DialogsTest, TncSettingsRefuseAZeroRetryTimeAndKeepEmptiedFields) {
+  attachPort();
+  {
+    TncSettingsDialog d(*engine);
+    type(&d, 105, "0");
+    type(&d, 104, "0");
+    click(&d, 1);
+    // Refused, with the reason of the first field at fault; nothing taken.
+    EXPECT_EQ(engine->settings.comms.retries, 7);
+    EXPECT_EQ(engine->settings.comms.retryTime, 4000);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0], std::make_pair(std::string("TNC Settings"), std::string("Retries must be at least 1.")));
+    EXPECT_TRUE(port->take().empty());
+    for (int id : {103, 104, 105, 108, 109, 110}) type(&d, id, "");
+    click(&d, 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(host.boxes.size(), 1u);
+  const LinkState& link = engine->requestState.link;
+  EXPECT_EQ(link.maxFrame, 3);
+  EXPECT_EQ(link.n2, 7);
+  EXPECT_EQ(link.t1.periodMs, 4000u);
+  EXPECT_EQ(engine->settings.comms.ftlChunk, 243);
+  EXPECT_EQ(port->take(), (test::Bytes{0xC0, 0x01, 18, 0xC0, 0xC0, 0x04, 3, 0xC0}));
+}
+
 TEST_F(DialogsTest, BroadcastOptionsRadioGroups) {
   EngineSettings& s = engine->settings;
   {

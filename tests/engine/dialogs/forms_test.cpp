@@ -39,7 +39,9 @@ TEST(DialogNumbers, EditTextsReadAsTheDialogReadsThem) {
   for (const auto& c : hex) EXPECT_EQ(hexNumber(c.text), c.value) << c.text;
 }
 
-TEST(TncSettingsForm, OutOfRangeValuesAreReplaced) {
+TEST(TncSettingsForm, OutOfRangeValuesAreReplacedAndEmptyFieldsKeepTheirValue) {
+  CommsSettings current;  // Maxframe 3, Retries 7, TX delay 180, TX tail 30, PacLength 245
+  current.retryTime = 2500;  // not whole seconds: an empty field keeps it exactly
   struct Case {
     TncSettingsForm form;
     TncValues want;
@@ -49,18 +51,41 @@ TEST(TncSettingsForm, OutOfRangeValuesAreReplaced) {
       {{"3", "7", "90", "2600", "2501", "300"}, {3, 7, 6000, 330, 330, 245}},
       {{"3", "7", "60", "2500", "2500", "255"}, {3, 7, 60000, 2500, 2500, 255}},
       {{"3", "7", "61", "0", "0", "256"}, {3, 7, 6000, 0, 0, 245}},
-      {{"1", "0", "1", "10", "10", "20"}, {1, 0, 1000, 10, 10, 20}},
-      {{"1", "0", "1", "10", "10", "19"}, {1, 0, 1000, 10, 10, 245}},
-      {{"", "", "", "", "", ""}, {0, 0, 0, 0, 0, 245}},
+      {{"1", "1", "1", "10", "10", "20"}, {1, 1, 1000, 10, 10, 20}},
+      {{"1", "1", "1", "10", "10", "19"}, {1, 1, 1000, 10, 10, 245}},
+      // Emptied fields once gave T1 = 0 and N2 = 0: the link flooded the channel.
+      {{"", "", "", "", "", ""}, {3, 7, 2500, 180, 30, 245}},
+      {{" ", "5", " ", "", "100", ""}, {3, 5, 2500, 180, 100, 245}},
   };
   for (const auto& c : cases) {
-    const TncValues v = tncValues(c.form);
+    const TncChoice choice = tncValues(c.form, current);
+    EXPECT_FALSE(choice.refusal) << choice.refusal->text;
+    const TncValues& v = choice.values;
     EXPECT_EQ(v.maxFrame, c.want.maxFrame);
     EXPECT_EQ(v.retries, c.want.retries);
     EXPECT_EQ(v.retryTimeMs, c.want.retryTimeMs) << c.form.retryTime;
     EXPECT_EQ(v.txDelay, c.want.txDelay) << c.form.txDelay;
     EXPECT_EQ(v.txTail, c.want.txTail) << c.form.txTail;
     EXPECT_EQ(v.packetLength, c.want.packetLength) << c.form.packetLength;
+  }
+}
+
+TEST(TncSettingsForm, ZeroWindowRetriesOrRetryTimeIsRefusedWithTheReason) {
+  struct Case {
+    TncSettingsForm form;
+    int control;
+    const char* text;
+  } cases[] = {
+      {{"0", "7", "4", "180", "30", "245"}, 103, "Maxframe must be at least 1."},
+      {{"3", "0", "4", "180", "30", "245"}, 104, "Retries must be at least 1."},
+      {{"3", "7", "0", "180", "30", "245"}, 105, "Retry time must be at least 1 second."},
+      {{"3", "7", "00", "180", "30", "245"}, 105, "Retry time must be at least 1 second."},
+  };
+  for (const auto& c : cases) {
+    const TncChoice choice = tncValues(c.form, CommsSettings{});
+    ASSERT_TRUE(choice.refusal) << c.text;
+    EXPECT_EQ(choice.refusal->control, c.control);
+    EXPECT_EQ(choice.refusal->text, c.text);
   }
 }
 

@@ -121,6 +121,18 @@ TEST_F(LinkTest, RetryLimit) {
   }
 }
 
+TEST_F(LinkTest, RetryTimeFromTheFileIsAtLeastOneSecond) {
+  // 0, or seconds written where milliseconds belong, once repeated SABMs
+  // every few milliseconds.
+  for (const auto& [key, ms] : {std::pair{"0", 1000u}, {"5", 1000u}, {"999", 1000u}, {"1000", 1000u}, {"4500", 4500u}}) {
+    SCOPED_TRACE(key);
+    start("", std::string("Retry Time=") + key + "\n");
+    EXPECT_EQ(link().t1.periodMs, ms);
+    Connect(*engine);
+    EXPECT_EQ(timers.period(101), ms);
+  }
+}
+
 TEST_F(LinkTest, RetriesExhaustedWhileConnectedGiveUpWithDm) {
   start("", "Retries=2\n");
   connect();
