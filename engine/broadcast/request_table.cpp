@@ -35,6 +35,7 @@ bool browserExists(Engine& engine) {
 bool obtainRequestTable(Engine& engine) {
   RequestTableState& t = engine.broadcast.table;
   if (t.handle != 0) releaseRequestTable(engine);
+  t.wantedReuseLogged = false;
   if (browserExists(engine)) {
     const auto answer = static_cast<platform::BlockHandle>(
         engine.broadcast.bus->send(kBrowserClass, browserTitle(engine), msg::kGetRequestTable, 0, 0));
@@ -111,9 +112,18 @@ bool withRequestTable(Engine& engine, const std::function<void(std::span<std::ui
 std::uint8_t SetRequestStatus(Engine& engine, std::uint32_t fileNumber, std::uint8_t status) {
   std::uint8_t held = 0;
   const std::uint32_t now = engine.now();
+  shared::RequestRecord displaced;
   withRequestTable(engine, [&](std::span<std::uint8_t> table) {
-    held = shared::SetRequestStatus(table, fileNumber, status, now);
+    held = shared::SetRequestStatus(table, fileNumber, status, now, &displaced);
   });
+  // A table so full of wanted files that one of them had to go: said once
+  // a session, as it will go on happening while the table stays full.
+  RequestTableState& t = engine.broadcast.table;
+  if (shared::isWantedStatus(displaced.status & shared::request_status::kCodeMask) && !t.wantedReuseLogged) {
+    t.wantedReuseLogged = true;
+    engine.log(kRed, format("Request table full: wanted file %lX forgotten for file %lX",
+                            static_cast<unsigned long>(displaced.fileNumber), static_cast<unsigned long>(fileNumber)));
+  }
   return held;
 }
 

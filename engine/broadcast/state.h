@@ -96,6 +96,7 @@ struct FileReceptionState {
 struct RequestTableState {
   platform::BlockHandle handle = 0;  // 0 = no table
   bool owner = false;                // we allocated it: we save and free it
+  bool wantedReuseLogged = false;    // a wanted file lost its record this session (said once)
 };
 
 struct HelmsmanState {

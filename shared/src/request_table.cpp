@@ -79,15 +79,42 @@ std::uint8_t lookupStatusByte(std::span<const std::uint8_t> table, std::uint32_t
   return r ? r->status : kGrab;
 }
 
+namespace {
+// How readily a record gives way to a new file, lowest first: free records,
+// then those that hold nothing wanted (none, NEVER, ERROR, GRAB), then
+// finished downloads, and wanted files only when nothing else is left.
+int reuseRank(std::span<const std::uint8_t> table, std::size_t index) {
+  const std::size_t pos = index * kRequestRecordSize;
+  if (getLe32(table, pos) == 0) return 0;
+  const std::uint8_t code = table[pos + 8] & kCodeMask;
+  if (isWantedStatus(code)) return 3;
+  return code == kDownloaded ? 2 : 1;
+}
+
+// The record a new file takes over; `displaced` (when given) receives the
+// record it held when that was another file's.
+std::size_t takeOver(std::span<const std::uint8_t> table, RequestRecord* displaced) {
+  const std::size_t i = *requestRecordToReuse(table);
+  if (displaced) {
+    const RequestRecord old = readRequestRecord(table, i);
+    if (old.fileNumber != 0) *displaced = old;
+  }
+  return i;
+}
+}  // namespace
+
 std::optional<std::size_t> requestRecordToReuse(std::span<const std::uint8_t> table) {
   const std::size_t n = requestRecordCount(table);
   if (n == 0) return std::nullopt;
   std::size_t best = 0;
+  int bestRank = reuseRank(table, 0);
   std::uint32_t bestTime = getLe32(table, 4);
-  for (std::size_t i = 1; i < n && bestTime != 0; ++i) {
-    std::uint32_t t = getLe32(table, i * kRequestRecordSize + 4);
-    if (t < bestTime) {
+  for (std::size_t i = 1; i < n && (bestRank != 0 || bestTime != 0); ++i) {
+    const int rank = reuseRank(table, i);
+    const std::uint32_t t = getLe32(table, i * kRequestRecordSize + 4);
+    if (rank < bestRank || (rank == bestRank && t < bestTime)) {
       best = i;
+      bestRank = rank;
       bestTime = t;
     }
   }
@@ -95,7 +122,7 @@ std::optional<std::size_t> requestRecordToReuse(std::span<const std::uint8_t> ta
 }
 
 std::uint8_t SetRequestStatus(std::span<std::uint8_t> table, std::uint32_t fileNumber, std::uint8_t status,
-                              std::uint32_t now) {
+                              std::uint32_t now, RequestRecord* displaced) {
   if (fileNumber == 0 || requestRecordCount(table) == 0) return 0;
   const std::uint8_t code = status & kCodeMask;
   std::uint8_t byte = static_cast<std::uint8_t>(code | kChangedFlag);
@@ -109,12 +136,12 @@ std::uint8_t SetRequestStatus(std::span<std::uint8_t> table, std::uint32_t fileN
     writeRequestRecord(table, *i, r);
     return code;
   }
-  std::size_t i = *requestRecordToReuse(table);
-  writeRequestRecord(table, i, RequestRecord{fileNumber, now, byte});
+  writeRequestRecord(table, takeOver(table, displaced), RequestRecord{fileNumber, now, byte});
   return code;
 }
 
-bool SetFileStatus(std::span<std::uint8_t> table, std::uint32_t fileNumber, std::uint8_t code, std::uint32_t now) {
+bool SetFileStatus(std::span<std::uint8_t> table, std::uint32_t fileNumber, std::uint8_t code, std::uint32_t now,
+                   RequestRecord* displaced) {
   if (fileNumber == 0 || requestRecordCount(table) == 0) return false;
   code &= kCodeMask;
   std::uint8_t byte = static_cast<std::uint8_t>(code | kChangedFlag);
@@ -125,7 +152,7 @@ bool SetFileStatus(std::span<std::uint8_t> table, std::uint32_t fileNumber, std:
     writeRequestRecord(table, *i, r);
     return true;
   }
-  writeRequestRecord(table, *requestRecordToReuse(table), RequestRecord{fileNumber, now, byte});
+  writeRequestRecord(table, takeOver(table, displaced), RequestRecord{fileNumber, now, byte});
   return true;
 }
 

@@ -89,6 +89,49 @@ TEST_F(RequestTableTest, NewFilesTakeTheOldestRecord) {
   EXPECT_EQ(readRequestRecord(table, 1), (RequestRecord{2, 20, 0x84}));
 }
 
+TEST_F(RequestTableTest, AFullTableGivesUpWantedRecordsLast) {
+  // Wanted files everywhere, with a few records of each other kind between.
+  for (std::size_t i = 0; i < kRequestRecordCount; ++i)
+    put(i, 0x1000 + static_cast<std::uint32_t>(i), 1000 + static_cast<std::uint32_t>(i), kMine | kRequestedFlag);
+  put(100, 0x100, 5, kAuto | kRequestedFlag);  // the oldest record of all
+  put(500, 0x500, 10, kDownloaded | kChangedFlag);
+  put(600, 0x600, 50, kGrab);
+  put(650, 0x650, 45, kError);
+  put(700, 0x700, 40, kNever);
+  put(800, 0x800, 60, kNone);
+  put(900, 0, 0, 0);  // free
+  // Free first, then nothing wanted oldest first, then downloaded, and only
+  // then the oldest wanted file.
+  const std::size_t order[] = {900, 700, 650, 600, 800, 500, 100};
+  std::uint32_t file = 0xF000;
+  for (std::size_t want : order) {
+    SCOPED_TRACE(want);
+    RequestRecord displaced;
+    const RequestRecord before = readRequestRecord(table, want);
+    EXPECT_EQ(SetRequestStatus(table, ++file, kAuto, 9000, &displaced), kAuto);
+    EXPECT_EQ(readRequestRecord(table, want).fileNumber, file);
+    EXPECT_EQ(displaced, before.fileNumber ? before : RequestRecord{});
+  }
+  // The browser's writer takes records in the same order: the next oldest wanted one.
+  RequestRecord displaced;
+  EXPECT_TRUE(SetFileStatus(table, 0xCAFE, kGrab, 9001, &displaced));
+  EXPECT_EQ(readRequestRecord(table, 0).fileNumber, 0xCAFEu);
+  EXPECT_EQ(displaced.fileNumber, 0x1000u);
+}
+
+TEST_F(RequestTableTest, ThousandNewerEntriesLeaveWantedAndDownloadedFilesAlone) {
+  put(0, 0x10, 1, kMine | kRequestedFlag);
+  put(1, 0x11, 2, kAuto1 | kRequestedFlag);
+  put(2, 0x12, 3, kDownloaded);
+  for (std::uint32_t n = 0; n < 1000; ++n) SetRequestStatus(table, 0x100 + n, kGrab, 100 + n);
+  EXPECT_EQ(lookupStatusByte(table, 0x10) & kCodeMask, kMine);
+  EXPECT_EQ(lookupStatusByte(table, 0x11) & kCodeMask, kAuto1);
+  EXPECT_EQ(lookupStatusByte(table, 0x12) & kCodeMask, kDownloaded);
+  // The newest entries are there; the oldest GRAB ones made room for them.
+  EXPECT_TRUE(lookupRequestRecord(table, 0x100 + 999));
+  EXPECT_FALSE(lookupRequestRecord(table, 0x100));
+}
+
 TEST_F(RequestTableTest, WritersIgnoreFileZeroAndEmptyTables) {
   EXPECT_EQ(SetRequestStatus(table, 0, kAuto, 1), 0);
   EXPECT_FALSE(SetFileStatus(table, 0, kAuto, 1));

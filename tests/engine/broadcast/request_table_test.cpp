@@ -56,6 +56,22 @@ TEST_F(RequestTableTest, OwnTableComesFromTavoInfAndGoesBackAtTheEnd) {
   EXPECT_EQ(SetRequestStatus(*engine, 0x44, rs::kGrab), 0);  // no table any more
 }
 
+TEST_F(RequestTableTest, AWantedFileLosingItsRecordIsLoggedOnce) {
+  open();
+  for (std::uint32_t n = 1; n <= shared::kRequestRecordCount; ++n) SetRequestStatus(*engine, n, rs::kAuto);
+  EXPECT_TRUE(sink.lines.empty());
+  for (std::uint32_t n = 0x5001; n <= 0x5003; ++n) SetRequestStatus(*engine, n, rs::kMine);
+  const auto* line = sink.find("Request table full: wanted file 1 forgotten for file 5001");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->colour, kRed);
+  EXPECT_EQ(sink.lines.size(), 1u);
+  // A new session may say it again.
+  close();
+  open();
+  SetRequestStatus(*engine, 0x6001, rs::kMine);
+  EXPECT_EQ(sink.lines.size(), 2u);
+}
+
 TEST_F(RequestTableTest, BrowsersTableIsUsedAndNotSaved) {
   const platform::BlockHandle browserBlock = platform::globalAlloc(shared::kRequestTableSize);
   ASSERT_NE(browserBlock, 0u);

@@ -79,25 +79,29 @@ std::optional<RequestRecord> lookupRequestRecord(std::span<const std::uint8_t> t
 // the file has no record.
 std::uint8_t lookupStatusByte(std::span<const std::uint8_t> table, std::uint32_t fileNumber);
 
-// The record a new file takes over: the smallest time stamp (unsigned), the
-// first of equal ones, so free records (time stamp 0) go first. nullopt for an
-// empty span.
+// The record a new file takes over. Free records (file number 0) go first,
+// then records of files nobody waits for (none, NEVER, ERROR, GRAB), then
+// DOWNLOADED ones, and a wanted file's record (AUTO3..MINE) only when the
+// table holds nothing else; within each, the smallest time stamp (unsigned),
+// the first of equal ones. nullopt for an empty span.
 std::optional<std::size_t> requestRecordToReuse(std::span<const std::uint8_t> table);
 
 // The engine's writer. Codes 5..10 get the requested flag, 1 and 4 lose it,
 // others keep the old byte's; every write sets the changed flag. A file whose
 // code is DOWNLOADED keeps its record untouched. A file without a record takes
-// over requestRecordToReuse() with time stamp now. Only the low four bits of
-// status are used. Returns the code now held; 0 for file number 0 or a table
-// without records.
+// over requestRecordToReuse() with time stamp now; when that record held
+// another file, it is copied to *displaced (if given; left alone otherwise).
+// Only the low four bits of status are used. Returns the code now held; 0 for
+// file number 0 or a table without records.
 std::uint8_t SetRequestStatus(std::span<std::uint8_t> table, std::uint32_t fileNumber, std::uint8_t status,
-                              std::uint32_t now);
+                              std::uint32_t now, RequestRecord* displaced = nullptr);
 
 // The browser's writer: the byte becomes code | 0x80, plus 0x10 for 5..10,
 // whatever was there before (DOWNLOADED included); the time stamp of an
-// existing record is kept, a taken-over record gets now. False (nothing
-// written) for file number 0 or a table without records.
-bool SetFileStatus(std::span<std::uint8_t> table, std::uint32_t fileNumber, std::uint8_t code, std::uint32_t now);
+// existing record is kept, a taken-over record gets now (and *displaced as
+// above). False (nothing written) for file number 0 or a table without records.
+bool SetFileStatus(std::span<std::uint8_t> table, std::uint32_t fileNumber, std::uint8_t code, std::uint32_t now,
+                   RequestRecord* displaced = nullptr);
 
 // TAVO.INF as bytes: the whole records present are decoded field by field into
 // the table; every record the data does not hold completely becomes zero. So a
