@@ -61,6 +61,9 @@ std::vector<std::uint8_t> message(int pass, int k, std::uint32_t now) {
 int main(int argc, char** argv) {
   double hours = 24;
   double allowMb = 8;
+  // A sanitizer build keeps freed memory in quarantine for a while: its
+  // ceiling on top of the allowance comes from the build.
+  if (const char* extra = std::getenv("CORVAN_SOAK_SANITIZER_MB")) allowMb += std::atof(extra);
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--hours") == 0) hours = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--allow-mb") == 0) allowMb = std::atof(argv[i + 1]);
