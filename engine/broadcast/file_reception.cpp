@@ -145,7 +145,8 @@ void finishFile(Engine& engine, int i) {
   freeSlot(engine, i);
   // A finished file is on record at once, so a crash never asks for it again.
   checkpointReception(engine);
-  if (dl && size <= static_cast<std::uint32_t>(std::max(engine.settings.processThreshold, 0)))
+  if (dl && engine.settings.runPostie &&
+      size <= static_cast<std::uint32_t>(std::max(engine.settings.processThreshold, 0)))
     engine.host.startProgram(postieCommandLine(engine.core.satelliteName, *dl), StartShow::Minimized);
 }
 

@@ -21,18 +21,10 @@
 
 #include <unistd.h>
 
+#include "scratch_home.h"
 #include "station_rig.h"
 
 namespace {
-
-std::filesystem::path scratchRoot() {
-  std::string tmpl = "/tmp/cvfa-XXXXXX";
-  if (!::mkdtemp(tmpl.data())) std::abort();
-  const std::filesystem::path root = tmpl;
-  ::setenv("CORVAN_HOME", root.c_str(), 1);
-  ::setenv("CORVAN_RUNTIME", (root / "run").c_str(), 1);
-  return root;
-}
 
 // A small message as the composer leaves it: the file header is the
 // uploader's concern, the bytes after it are opaque.
@@ -45,16 +37,9 @@ void queueMessage(const std::filesystem::path& sat) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path home = std::filesystem::current_path();
-  static const std::filesystem::path root = scratchRoot();
-  // The session changes into the satellite folder; the fuzzer's own files
-  // are named relative to where it started.
-  struct Back {
-    ~Back() {
-      std::error_code ec;
-      std::filesystem::current_path(home, ec);
-    }
-  } back;
+  static const corvan::fuzz::ScratchHome home("cvfa");
+  const std::filesystem::path& root = home.root();
+  const corvan::fuzz::BackToStart back(home);
   if (size == 0) return 0;
   std::error_code ec;
   std::filesystem::remove_all(root / "sat", ec);

@@ -28,20 +28,12 @@
 
 #include "config/settings.h"
 #include "core/events.h"
+#include "scratch_home.h"
 #include "station_rig.h"
 
 namespace {
 
 using namespace corvan;
-
-std::filesystem::path scratchRoot() {
-  std::string tmpl = "/tmp/cvff-XXXXXX";
-  if (!::mkdtemp(tmpl.data())) std::abort();
-  const std::filesystem::path root = tmpl;
-  ::setenv("CORVAN_HOME", root.c_str(), 1);
-  ::setenv("CORVAN_RUNTIME", (root / "run").c_str(), 1);
-  return root;
-}
 
 void writeFile(const std::filesystem::path& p, std::span<const std::uint8_t> bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc)
@@ -117,16 +109,9 @@ void readIni(const std::filesystem::path& root, std::span<const std::uint8_t> te
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path home = std::filesystem::current_path();
-  static const std::filesystem::path root = scratchRoot();
-  // The session changes into the satellite folder; the fuzzer's own files
-  // are named relative to where it started.
-  struct Back {
-    ~Back() {
-      std::error_code ec;
-      std::filesystem::current_path(home, ec);
-    }
-  } back;
+  static const corvan::fuzz::ScratchHome home("cvff");
+  const std::filesystem::path& root = home.root();
+  const corvan::fuzz::BackToStart back(home);
   if (size == 0) return 0;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(root, ec))

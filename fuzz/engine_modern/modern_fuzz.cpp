@@ -31,6 +31,7 @@
 #include "link/ax25_dispatch.h"
 #include "requests/modern_requests.h"
 #include "requests/request_module.h"
+#include "scratch_home.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ class QuietHost final : public EngineHost {
 // One station for the whole run; its folder is emptied now and then.
 struct ModernStation {
   ModernStation() {
-    std::string tmpl = "/tmp/cvfm-XXXXXX";
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    root = tmpl;
-    ::setenv("CORVAN_HOME", root.c_str(), 1);
-    ::setenv("CORVAN_RUNTIME", (root / "run").c_str(), 1);
     std::filesystem::create_directories(root / "sat");
     std::ofstream(root / "CORVAN.INI")
         << "[General]\nSatellites=1\nComms Settings=1\n[Station]\nCallsign=G0ABC\n[Satellite 1]\nName=SAT\n"
@@ -93,7 +89,8 @@ struct ModernStation {
     prepare();
     start();
   }
-  std::filesystem::path root;
+  corvan::fuzz::ScratchHome home{"cvfm"};
+  const std::filesystem::path root = home.root();
   NullSink sink;
   QuietHost host;
   platform::VirtualTimers timers{1'750'000'000u};

@@ -230,6 +230,16 @@ TEST_F(FileReceptionTest, FrameFormsThatAreNotStored) {
   EXPECT_EQ(sink.lastStatus(StatusPane::FileBytes).rfind("F:", 0), 0u);
 }
 
+// "Run Postie" off means the mail processor is never started by the engine,
+// not even for a small file that would go to it at once.
+TEST_F(FileReceptionTest, SmallFileStartsNoMailProcessorWhenItIsSwitchedOff) {
+  engine->settings.runPostie = false;
+  const Bytes file = makeFile(0x800, 300);
+  part(0x800, file, 0, 300, kData | kLastByte);
+  EXPECT_EQ(readFile(dir.sat() / "800.DL"), file);
+  EXPECT_TRUE(host.started.empty());
+}
+
 TEST_F(FileReceptionTest, CompletionKeepsAnyDownloadAndTellsOfBadChecksums) {
   Bytes file = makeFile(0x700, 400);
   file[399] ^= 0xFF;  // the body no longer sums to its checksum
