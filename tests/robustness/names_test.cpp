@@ -79,7 +79,7 @@ TEST(RobustNames, NamesFromTheAirStayInsideTheSatelliteFolder) {
   robust::Scratch scratch;
   robust::RigOptions o;
   o.root = scratch.root();
-  o.satelliteKeys = "Gateway=1\nGateway Callsigns=G0ABC\nProcess Threshold=30000\n";
+  o.satelliteKeys = "Gateway=1\nGateway Callsigns=G0ABC\nProcess Threshold=30000\nRun Postie=1\n";
   robust::StationRig rig(o);
   // The satellite folder sits two below the scratch root, so a name that
   // climbs two levels would land in the root, three in /tmp.
