@@ -125,8 +125,9 @@ TEST(RobustNames, NamesFromTheAirStayInsideTheSatelliteFolder) {
     EXPECT_TRUE(std::regex_match(e.path().filename().string(), own)) << "unexpected file " << rel;
   }
   for (std::size_t i = 0; i < std::size(outside); ++i) EXPECT_TRUE(statOf(outside[i]) == before[i]) << outside[i];
-  // The only program started is the mail processor, on a download named by number.
-  const std::regex postie(R"(POSTIE\.EXE S~PACSIM F~[0-9A-F]{1,8}\.DL)");
+  // The only program started is the mail processor, on a download named by
+  // number (or, at the end of the session, on all of them).
+  const std::regex postie(R"(POSTIE\.EXE S~PACSIM F~([0-9A-F]{1,8}|\*)\.DL)");
   EXPECT_GE(rig.host.started.size(), sent.size() - 1) << "each small download goes to the mail processor";
   for (const auto& cmd : rig.host.started) EXPECT_TRUE(std::regex_match(cmd, postie)) << cmd;
   EXPECT_TRUE(rig.sink.loggedStarting("Saving 1 holes for GATEWAY file 608")) << "the gateway index was read";
