@@ -1,5 +1,7 @@
 #include "core/config.h"
 
+#include <corvan/platform/paths.h>
+
 namespace corvan::browser {
 
 BrowserConfig BrowserConfig::read(const platform::Profile& ini) {
@@ -7,7 +9,7 @@ BrowserConfig BrowserConfig::read(const platform::Profile& ini) {
   const shared::FilingRules filing = shared::FilingRules::read(ini);
   c.callsign = filing.callsign;
   c.processBbs = filing.processBbs;
-  c.corvanDirectory = ini.getString("General", "Corvan Directory", ".", 79);
+  c.corvanDirectory = ini.getString("General", "Corvan Directory", ".", platform::kMaxPathChars);
   c.satellites = ini.getInt("General", "Satellites", 0);
   c.markNever = ini.getInt("Cabinet", "Mark Never", 0) == 1;
   c.loadBbs = ini.getInt("Cabinet", "Load BBS", 0) == 1;

@@ -221,14 +221,14 @@ void Composer::SendMsg(const SendForm& form) {
 // ---- Send, second stage ----
 
 fs::path Composer::uploadFileName() const {
-  const fs::path dir = directoryFromIni(satelliteSection(m_satelliteNum), "Satellite Directory", 99);
+  const fs::path dir = directoryFromIni(satelliteSection(m_satelliteNum), "Satellite Directory", platform::kMaxPathChars);
   return dir / (fileNamePart(m_myCall) + twoDigits(m_msgNumber) + ".OUT");
 }
 
 fs::path Composer::savedMessageName() const {
   char ext[16];
   std::snprintf(ext, sizeof ext, ".%03d", m_day);
-  return directoryFromIni("Quill", "Source Save Directory", 99) /
+  return directoryFromIni("Quill", "Source Save Directory", platform::kMaxPathChars) /
          (fileNamePart(m_myCall) + twoDigits(m_msgNumber) + ext);
 }
 

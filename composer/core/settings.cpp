@@ -24,9 +24,9 @@ QuillSettings QuillSettings::read(const platform::Profile& ini) {
   s.removeSource = ini.getInt("Quill", "Remove Source", 0) == 1;
   s.copyOriginal = ini.getInt("Quill", "Copy Original", 0) != 0;
   s.exeDebug = ini.getInt("Quill", "EXE Debug", 0) != 0;
-  s.sourceSaveDirectory = ini.getString("Quill", "Source Save Directory", ".", 99);
+  s.sourceSaveDirectory = ini.getString("Quill", "Source Save Directory", ".", platform::kMaxPathChars);
   s.callsign = ini.getString("Station", "Callsign", "", 6);
-  s.corvanDirectory = ini.getString("General", "Corvan Directory", ".", 99);
+  s.corvanDirectory = ini.getString("General", "Corvan Directory", ".", platform::kMaxPathChars);
   s.satellites = ini.getInt("General", "Satellites", 0);
   s.prgExtension = ini.getInt("General", "DOS Filetype", 1) == 2 ? "EXE" : "PIF";
   return s;

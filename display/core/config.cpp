@@ -1,5 +1,7 @@
 #include "core/config.h"
 
+#include <corvan/platform/paths.h>
+
 #include <algorithm>
 
 namespace corvan::display {
@@ -72,7 +74,7 @@ std::string satelliteDirectory(const platform::Profile& ini, const std::string& 
   for (int n = 1; n <= count; ++n) {
     const std::string section = "Satellite " + std::to_string(n);
     if (upper(ini.getString(section, "Name", "", 11)) == upper(satellite))
-      return ini.getString(section, "Satellite Directory", ".", 79);
+      return ini.getString(section, "Satellite Directory", ".", platform::kMaxPathChars);
   }
   return {};
 }

@@ -205,7 +205,7 @@ std::string satelliteForCapture(const platform::Profile& ini, const fs::path& ca
   const int count = ini.getInt("General", "Satellites", 0);
   for (int n = 1; n <= count; ++n) {
     const std::string section = satelliteSection(n);
-    const std::string dir = ini.getString(section, "Satellite Directory", "", 39);
+    const std::string dir = ini.getString(section, "Satellite Directory", "", platform::kMaxPathChars);
     if (dir.empty()) continue;
     std::error_code ec2;
     if (fs::weakly_canonical(platform::fromStoredPath(dir), ec2) == folder && !ec2)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <corvan/platform/paths.h>
 #include <corvan/platform/profile.h>
 
 #include "config/session.h"
@@ -21,6 +22,14 @@ SwitchOutcome SwitchToHeardSatellite(Engine& engine, std::string_view callsign) 
   const int n = FindSatelliteByCallsign(engine.ini, callsign);
   if (n <= 0) return SwitchOutcome::NotConfigured;
   const std::string name = engine.ini.getString(satelliteSection(n), "Name", "", 11);
+  if (engine.settings.switching != 1 && engine.settings.switching != 3) return SwitchOutcome::Ignored;
+  // Leaving this satellite for one that cannot be worked would leave none.
+  if (const std::string problem = satelliteFolderProblem(engine.ini, n); !problem.empty()) {
+    engine.log(kRed, "Not changing to " + name + ": " + problem);
+    engine.log(kRed, "Unable to change to the satellite directory " +
+                         engine.ini.getString(satelliteSection(n), "Satellite Directory", ".", platform::kMaxPathChars));
+    return SwitchOutcome::Refused;
+  }
   switch (engine.settings.switching) {
     case 1:
       break;

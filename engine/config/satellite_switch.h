@@ -18,11 +18,13 @@ enum class SwitchOutcome {
   NotConfigured,  // no [Satellite n] has that broadcast callsign
   Ignored,        // "Switching" 2 (or any value but 1 and 3)
   Declined,       // "Switching" 3 and the operator chose Cancel
+  Refused,        // its folder cannot be entered: logged in red, the session goes on
   Switching,      // the change has begun
 };
 
 // SwitchToHeardSatellite: by "Switching", 1 changes at once, 3 asks the
-// operator first, anything else leaves the session as it is.
+// operator first, anything else leaves the session as it is. A satellite
+// whose folder cannot be entered is refused before anything changes.
 SwitchOutcome SwitchToHeardSatellite(Engine& engine, std::string_view callsign);
 
 }  // namespace corvan::engine

@@ -1,7 +1,13 @@
 #include "config/session.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <corvan/platform/paths.h>
 
@@ -35,32 +41,60 @@ void clearSessionState(Engine& engine) {
   fill.directoryLock = false;
 }
 
-// "Satellite Directory" as the current directory ("D:\SAT" finds its drive
-// through [Drives]).
-void changeToSatelliteDirectory(Engine& engine) {
-  std::filesystem::path dir = platform::fromStoredPath(engine.settings.satelliteDirectory);
-  if (dir.empty()) dir = ".";
-  std::error_code ec;
-  std::filesystem::current_path(dir, ec);
-  if (ec) engine.log(kRed, "Unable to change to the satellite directory " + engine.settings.satelliteDirectory);
+std::filesystem::path folderOf(std::string_view stored) {
+  std::filesystem::path dir = platform::fromStoredPath(stored);
+  return dir.empty() ? std::filesystem::path(".") : dir;
+}
+
+// Why the folder cannot be entered, as the system says it ("" when it can).
+std::string entryProblem(const std::filesystem::path& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+  if (::access(dir.c_str(), X_OK) != 0) return std::strerror(errno);
+  return {};
+}
+
+void logFolderRefused(Engine& engine, const std::string& why, const std::string& stored) {
+  engine.log(kRed, why);
+  engine.log(kRed, "Unable to change to the satellite directory " + stored);
 }
 
 }  // namespace
+
+std::string satelliteFolderProblem(const platform::Profile& ini, int satellite) {
+  return entryProblem(folderOf(ini.getString(satelliteSection(satellite), "Satellite Directory", ".",
+                                             platform::kMaxPathChars)));
+}
 
 void EnterSatellite(Engine& engine) {
   CoreState& core = engine.core;
   if (core.sessionOpen || core.satellite <= 0) return;
 
+  LoadSatelliteSettings(engine, core.satellite);
+  EngineSettings& s = engine.settings;
+  // Everything of a satellite lives in its folder: without it the satellite
+  // is not worked at all, so no state of it lands in whatever folder is
+  // current (the one started from, or the last satellite's).
+  std::error_code ec;
+  const std::filesystem::path folder = folderOf(s.satelliteDirectory);
+  std::string problem = entryProblem(folder);
+  if (problem.empty()) {
+    std::filesystem::current_path(folder, ec);
+    if (ec) problem = ec.message();
+  }
+  if (!problem.empty()) {
+    logFolderRefused(engine, "Satellite " + s.name + " not worked: " + problem, s.satelliteDirectory);
+    core.satellite = 0;
+    return;
+  }
+
   engine.host.enableSessionMenus(true);
   engine.log(kBlack, "");
   clearSessionState(engine);
   core.sessionOpen = true;
-
-  LoadSatelliteSettings(engine, core.satellite);
-  EngineSettings& s = engine.settings;
   core.satelliteName = s.name;
   core.satelliteDirectory = s.satelliteDirectory;
-  changeToSatelliteDirectory(engine);
   engine.host.setTitle("TAVO [" + s.name + "]");
   engine.reception.loadDirectory(engine);
 
@@ -83,7 +117,6 @@ void EnterSatellite(Engine& engine) {
   if (s.gateway) engine.log(kBlue, "Gateway Initialised");
 
   engine.services.clearStatistics(engine);
-  std::error_code ec;
   std::filesystem::remove(platform::resolveNoCase(std::filesystem::current_path(ec), "TAVO-UL.LOG"), ec);
 
   if (s.logTelemetry) openTelemetryLog(engine, "ab", false);

@@ -1,5 +1,7 @@
 #include "config/settings.h"
 
+#include <corvan/platform/paths.h>
+
 #include <corvan/platform/profile.h>
 
 #include "core/command_ids.h"
@@ -40,7 +42,7 @@ std::string satelliteSection(int n) { return "Satellite " + std::to_string(n); }
 std::string commsSection(int m) { return "Comms " + std::to_string(m); }
 
 void loadGeneralSettings(const platform::Profile& ini, EngineSettings& s) {
-  s.corvanDirectory = ini.getString(kGeneral, "Corvan Directory", "", 99);
+  s.corvanDirectory = ini.getString(kGeneral, "Corvan Directory", "", platform::kMaxPathChars);
   s.satellites = ini.getInt(kGeneral, "Satellites", 0);
   s.commsSettings = ini.getInt(kGeneral, "Comms Settings", 0);
   s.errorSound = getBool(ini, kGeneral, "Error Sound", false);
@@ -86,7 +88,7 @@ bool readSatelliteSettings(const platform::Profile& ini, int satellite, EngineSe
   const std::string sat = satelliteSection(satellite);
 
   s.name = ini.getString(sat, "Name", "", 11);
-  s.satelliteDirectory = ini.getString(sat, "Satellite Directory", ".", 39);
+  s.satelliteDirectory = ini.getString(sat, "Satellite Directory", ".", platform::kMaxPathChars);
   s.commsSetting = ini.getString(sat, "Comms Setting", "", 15);
   s.bbsCallsign = ini.getString(sat, "BBS Callsign", "", 9);
   s.bdcstCallsign = ini.getString(sat, "Bdcst Callsign", "", 9);

@@ -35,7 +35,7 @@ struct CommsSettings {
 
 struct EngineSettings {
   // [General]
-  std::string corvanDirectory;   // "Corvan Directory", max 99
+  std::string corvanDirectory;   // "Corvan Directory", a whole path
   int satellites = 0;            // "Satellites"
   int commsSettings = 0;         // "Comms Settings"
   bool errorSound = false;       // "Error Sound"
@@ -49,7 +49,7 @@ struct EngineSettings {
 
   // [Satellite n]
   std::string name;              // "Name", max 11
-  std::string satelliteDirectory = ".";  // "Satellite Directory", max 39
+  std::string satelliteDirectory = ".";  // "Satellite Directory", a whole path
   std::string commsSetting;      // "Comms Setting", max 15
   std::string bbsCallsign;       // "BBS Callsign", max 9
   std::string bdcstCallsign;     // "Bdcst Callsign", max 9

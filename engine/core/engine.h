@@ -38,7 +38,7 @@ using PortOpener =
 struct CoreState {
   int satellite = 0;              // [Satellite n] of the current satellite, 0 = none
   std::string satelliteName;      // max 11
-  std::string satelliteDirectory; // as stored, max 39
+  std::string satelliteDirectory; // as stored, whole (platform::kMaxPathChars)
   bool sessionOpen = false;       // a satellite is active
   bool exitAfterPortClose = true; // timer 111 destroys the window (else enters `satellite`)
   std::int32_t lastFrameHeard = kNeverTime;

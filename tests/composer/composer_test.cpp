@@ -394,6 +394,24 @@ TEST(ComposerSend, RealArchiveRoundTrip) {
   }
 }
 
+TEST(ComposerSend, UploadGoesIntoASatelliteFolderOfAnyLength) {
+  Station st;
+  fs::path deep = st.sat;
+  while (deep.string().size() < 3800) deep /= std::string(200, 'q');
+  fs::create_directories(deep);
+  ASSERT_TRUE(st.ini().writeString("Satellite 1", "Satellite Directory", deep.string()));
+  RecordingHost host;
+  Composer q(st.ini(), host);
+  q.start("S~AO-16");
+  q.openDialog();
+  q.EditMessage("", false);
+  q.programEnded(q.hInstApp());
+  q.SendMsg(testing::formFor());
+  ASSERT_TRUE(host.boxes.empty()) << host.texts()[0];
+  EXPECT_EQ(q.uploadFileName().parent_path(), deep);
+  EXPECT_TRUE(fs::exists(q.uploadFileName()));
+}
+
 TEST(ComposerSend, CallsignCannotLeaveTheFolders) {
   Station st;
   platform::Profile ini = st.ini();

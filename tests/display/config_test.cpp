@@ -46,6 +46,10 @@ TEST(LecternConfig, StoredValuesAreReadAndCut) {
   EXPECT_EQ(s.headers, 113);
   EXPECT_EQ(s.pageNumbers, 107);
   EXPECT_EQ(satelliteDirectory(ini, "ao-16"), "/sat/ao16");
+  // A whole Linux path is kept, not its first 79 characters.
+  const std::string deep = "/sat/" + std::string(4000, 'd');
+  ASSERT_TRUE(platform::Profile(dir / "CORVAN.INI").writeString("Satellite 1", "Satellite Directory", deep));
+  EXPECT_EQ(satelliteDirectory(platform::Profile(dir / "CORVAN.INI"), "AO-16"), deep);
   EXPECT_EQ(satelliteDirectory(ini, "UO-22"), "");
   EXPECT_EQ(satelliteDirectory(ini, ""), "");
   fs::remove_all(dir);

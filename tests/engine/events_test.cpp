@@ -33,6 +33,43 @@ TEST_F(EventsTest, SatelliteDirectoryWithADriveLetterIsFoundThroughDrives) {
   EXPECT_EQ(std::filesystem::current_path(), drive / "SAT");
 }
 
+TEST_F(EventsTest, SatelliteDirectoryIsKeptWholeHoweverLong) {
+  // About 4,000 bytes: the longest a Linux path may be, less some room.
+  std::filesystem::path deep = dir.root();
+  while (deep.string().size() < 3800) deep /= std::string(200, 'd');
+  std::filesystem::create_directories(deep);
+  startWith(baseIni("", "Satellite Directory=" + deep.string() + "\n"));
+  EXPECT_TRUE(engine->core.sessionOpen);
+  EXPECT_EQ(engine->core.satelliteDirectory, deep.string());
+  EXPECT_EQ(std::filesystem::current_path(), deep);
+  EXPECT_TRUE(sink.logged("BBS Callsign set to SAT1-12"));
+}
+
+TEST_F(EventsTest, SatelliteWhoseFolderCannotBeEnteredIsNotWorked) {
+  const auto file = dir.root() / "plain";
+  ScratchDir::write(file, "not a folder");
+  struct Case {
+    std::string folder;
+    const char* reason;
+  } cases[] = {{(dir.root() / "gone").string(), "No such file or directory"},
+               {file.string(), "Not a directory"},
+               {(file / "below").string(), "Not a directory"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    sink.clear();
+    host.titles.clear();
+    startWith(baseIni("", "Satellite Directory=" + c.folder + "\n"));
+    EXPECT_TRUE(sink.logged(std::string("Satellite SAT not worked: ") + c.reason, kRed));
+    EXPECT_TRUE(sink.logged("Unable to change to the satellite directory " + c.folder, kRed));
+    EXPECT_FALSE(engine->core.sessionOpen);
+    EXPECT_EQ(engine->core.satellite, 0);
+    EXPECT_EQ(engine->serial.port, nullptr);
+    EXPECT_FALSE(host.menusEnabled);
+    EXPECT_TRUE(host.titles.empty());
+    EXPECT_FALSE(sink.logged("BBS Callsign set to SAT1-12"));
+  }
+}
+
 TEST_F(EventsTest, UnknownOrMissingNameStartsWithoutASession) {
   for (const char* name : {"", "OTHER"}) {
     SCOPED_TRACE(name);

@@ -170,6 +170,74 @@ TEST(TwoSatellites, FramesFromTheSecondMoveTheStationOverToIt) {
   EXPECT_EQ(air.portsOpened, 2);
 }
 
+bool loggedRed(const harness::RecordingSink& sink, std::string_view text) {
+  return std::any_of(sink.lines.begin(), sink.lines.end(),
+                     [&](const auto& l) { return l.text == text && l.colour == engine::kRed; });
+}
+
+// The second satellite's folder is missing, or a plain file stands at its name.
+struct BadFolder {
+  const char* what;
+  bool file;
+  const char* reason;
+};
+const BadFolder kBadFolders[] = {{"missing", false, "No such file or directory"}, {"a file", true, "Not a directory"}};
+
+void spoilSecondFolder(const TwoSatelliteAir& air, const BadFolder& c) {
+  fs::remove_all(air.dirOf(2));
+  if (c.file) std::ofstream(air.dirOf(2)) << "not a folder";
+}
+
+TEST(TwoSatellites, ASatelliteWhoseFolderCannotBeEnteredIsNotWorked) {
+  for (const BadFolder& c : kBadFolders) {
+    SCOPED_TRACE(c.what);
+    TwoSatelliteAir air;
+    spoilSecondFolder(air, c);
+    // Whatever folder the program runs in gets nothing of that satellite.
+    const fs::path startedIn = air.dirOf(1).parent_path() / "start";
+    fs::create_directories(startedIn);
+    fs::current_path(startedIn);
+    air.inView[0] = false;
+    air.inView[1] = true;
+    engine::startEngine(*air.engine, "OTHERSAT");
+    air.run(30 * 1000);
+    EXPECT_TRUE(loggedRed(air.sink, std::string("Satellite OTHERSAT not worked: ") + c.reason));
+    EXPECT_TRUE(loggedRed(air.sink, "Unable to change to the satellite directory " + air.dirOf(2).string()));
+    EXPECT_FALSE(air.engine->core.sessionOpen);
+    EXPECT_EQ(air.engine->core.satellite, 0);
+    EXPECT_EQ(air.portsOpened, 0);
+    engine::onClose(*air.engine);
+    air.run(5 * 1000);
+    EXPECT_TRUE(fs::is_empty(startedIn));
+  }
+}
+
+TEST(TwoSatellites, NoChangeToASatelliteWhoseFolderCannotBeEntered) {
+  for (const BadFolder& c : kBadFolders) {
+    SCOPED_TRACE(c.what);
+    TwoSatelliteAir air;
+    spoilSecondFolder(air, c);
+    engine::startEngine(*air.engine, "PACSIM");
+    air.run(90 * 1000);
+    ASSERT_EQ(air.engine->core.satellite, 1);
+
+    // The second is heard, but the first stays worked: its session, its
+    // port and its folder, with none of the second's files in it.
+    air.inView[0] = false;
+    air.inView[1] = true;
+    air.run(30 * 1000);
+    EXPECT_TRUE(air.sink.logged("Frames heard from OTHER-11"));
+    EXPECT_TRUE(loggedRed(air.sink, std::string("Not changing to OTHERSAT: ") + c.reason));
+    EXPECT_TRUE(loggedRed(air.sink, "Unable to change to the satellite directory " + air.dirOf(2).string()));
+    EXPECT_TRUE(air.engine->core.sessionOpen);
+    EXPECT_EQ(air.engine->core.satellite, 1);
+    EXPECT_EQ(air.portsOpened, 1);
+    EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(air.dirOf(1)));
+    EXPECT_FALSE(fs::exists(air.dirOf(1) / "TAVO.LOG")) << "the first session did not end";
+    EXPECT_EQ(fs::is_regular_file(air.dirOf(2)), c.file);
+  }
+}
+
 // The satellite's own KEPSET bulletin, as the simulator formats it, updates
 // the station's keps store once in the pass.
 TEST(KepsFromTheAir, BulletinUpdatesTheStoredRecordOnce) {

@@ -1,12 +1,14 @@
 #include <corvan/updater/settings.h>
 
+#include <corvan/platform/paths.h>
+
 #include <corvan/shared/keps_path.h>
 
 namespace corvan::updater {
 
 OrrerySettings loadOrrerySettings(const platform::Profile& ini) {
   OrrerySettings s;
-  s.storeFile = shared::kepsStorePath(ini.getString("General", "Corvan Directory", "", 99));
+  s.storeFile = shared::kepsStorePath(ini.getString("General", "Corvan Directory", "", platform::kMaxPathChars));
   s.append = ini.getInt("Mailroom", "Keps Append", 1) != 0;
   return s;
 }

@@ -1,5 +1,7 @@
 #include <corvan/shared/satellite_config.h>
 
+#include <corvan/platform/paths.h>
+
 namespace corvan::shared {
 
 std::string satelliteSection(int number) { return "Satellite " + std::to_string(number); }
@@ -8,13 +10,13 @@ SatelliteConfig SatelliteConfig::read(const platform::Profile& ini, int number) 
   const std::string s = satelliteSection(number);
   SatelliteConfig c;
   c.name = ini.getString(s, "Name", "", 11);
-  c.satelliteDirectory = ini.getString(s, "Satellite Directory", c.satelliteDirectory, 79);
-  c.messageDirectory = ini.getString(s, "Message Directory", c.messageDirectory, 79);
-  c.myMessageDirectory = ini.getString(s, "My Message Directory", c.myMessageDirectory, 79);
-  c.imageDirectory = ini.getString(s, "Image Directory", c.imageDirectory, 79);
-  c.kepsDirectory = ini.getString(s, "Keps Directory", c.kepsDirectory, 79);
-  c.bbsDirectory = ini.getString(s, "BBS Directory", c.bbsDirectory, 79);
-  c.binaryDirectory = ini.getString(s, "Binary Directory", c.binaryDirectory, 79);
+  c.satelliteDirectory = ini.getString(s, "Satellite Directory", c.satelliteDirectory, platform::kMaxPathChars);
+  c.messageDirectory = ini.getString(s, "Message Directory", c.messageDirectory, platform::kMaxPathChars);
+  c.myMessageDirectory = ini.getString(s, "My Message Directory", c.myMessageDirectory, platform::kMaxPathChars);
+  c.imageDirectory = ini.getString(s, "Image Directory", c.imageDirectory, platform::kMaxPathChars);
+  c.kepsDirectory = ini.getString(s, "Keps Directory", c.kepsDirectory, platform::kMaxPathChars);
+  c.bbsDirectory = ini.getString(s, "BBS Directory", c.bbsDirectory, platform::kMaxPathChars);
+  c.binaryDirectory = ini.getString(s, "Binary Directory", c.binaryDirectory, platform::kMaxPathChars);
   return c;
 }
 

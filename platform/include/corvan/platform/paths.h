@@ -2,12 +2,18 @@
 // stored in CORVAN.INI are read.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace corvan::platform {
+
+// The most characters of a folder path kept from CORVAN.INI: a whole Linux
+// path (PATH_MAX less its terminator), so a folder setting is never cut to
+// the name of some other folder.
+inline constexpr std::size_t kMaxPathChars = 4095;
 
 // The folder that stands for the Windows directory: CORVAN.INI, WIN.INI and
 // kestrel.ini live here. $CORVAN_HOME, else $XDG_CONFIG_HOME/corvan, else
