@@ -1,0 +1,2 @@
+#pragma once
+#include <corvan/platform/paths.h>
