@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 #include <corvan/platform/paths.h>
 #include <corvan/shared/messages.h>
@@ -136,17 +135,9 @@ CompressorCommand Composer::compressorCommand() const {
   CompressorCommand c;
   const bool pkzip = m_compressionType == kPkzip;
   c.programName = std::string(pkzip ? "PKZIP." : "LHA.") + m_settings.prgExtension;
-  // The suite folder first, as DOS found it there; then the suite's program lookup.
-  const std::string bare = pkzip ? "PKZIP" : "LHA";
-  for (const std::string& n : {c.programName, bare}) {
-    if (auto p = platform::findNoCase(m_corvanDir, n); p && ::access(p->c_str(), X_OK) == 0) {
-      c.program = *p;
-      break;
-    }
-  }
-  if (c.program.empty()) {
-    if (auto p = platform::findProgram(c.programName)) c.program = *p;
-  }
+  // Where the suite finds its programs (beside this one, its install folder,
+  // PATH), never the suite folder: received files may land there.
+  if (auto p = platform::findProgram(c.programName)) c.program = *p;
   c.args.push_back(pkzip ? "-a" : "a");
   c.args.push_back(m_compName.string());
   if (m_edited) c.args.push_back(m_fileName.string());

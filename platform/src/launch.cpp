@@ -56,6 +56,13 @@ fs::path ownDir() {
   return ec ? fs::path() : self.parent_path();
 }
 
+// The suite's install folder for the programs it starts but a person does
+// not (the compressor wrappers): lib/corvan beside the bin folder.
+fs::path installDir() {
+  const fs::path own = ownDir();
+  return own.empty() ? fs::path() : own.parent_path() / "lib" / "corvan";
+}
+
 // name in dir without regard to case, when it is an executable file.
 std::optional<fs::path> inDir(const fs::path& dir, const std::string& name) {
   if (dir.empty() || name.empty()) return std::nullopt;
@@ -103,11 +110,10 @@ std::optional<fs::path> lookUp(std::string_view programName, bool allowMapping,
     }
   }
 
-  if (auto p = inDir(ownDir(), bare)) return p;
-  if (auto p = inDir(ownDir(), name)) return p;
-  std::string suite = corvanIni().getString("General", "Corvan Directory", "", 99);
-  if (!suite.empty()) {
-    fs::path dir = fromStoredPath(suite);
+  // Programs live beside this program, in the suite's install folder or in
+  // PATH; never in the suite folder or the current folder, where files from
+  // the air may land (the browser works in the satellite folder).
+  for (const fs::path& dir : {ownDir(), installDir()}) {
     if (auto p = inDir(dir, bare)) return p;
     if (auto p = inDir(dir, name)) return p;
   }
@@ -117,7 +123,8 @@ std::optional<fs::path> lookUp(std::string_view programName, bool allowMapping,
     std::size_t colon = rest.find(':');
     std::string_view dir = rest.substr(0, colon);
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    if (dir.empty()) continue;  // an empty PATH entry would mean the current folder
+    // An empty or relative entry would mean the current folder.
+    if (dir.empty() || dir.front() != '/') continue;
     if (auto p = inDir(fs::path(std::string(dir)), bare)) return p;
   }
   return std::nullopt;

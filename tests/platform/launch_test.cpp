@@ -76,14 +76,22 @@ TEST_F(LaunchTest, LookupOrderMappingAndNotFound) {
   fs::path peer = test::peerProgram("platform_peer_base");
   fs::path suite = root() / "suite";
   fs::create_directories(suite);
-  // An outside program that lives only in the suite folder (the compressor
-  // wrappers now stand beside the binaries, so they cannot serve here).
+  // An outside program in the suite folder, which received files may share:
+  // never run from there, nor from the current folder through a relative
+  // PATH entry; from an absolute PATH folder it is.
   fs::create_symlink(peer, suite / "PACKER");
   writeFile(home() / "CORVAN.INI",
             "[General]\nCorvan Directory=" + suite.string() +
                 "\n[Programs]\nnotepad=" + peer.string() + " --editor\n");
   EXPECT_EQ(findProgram("PLATFORM_PEER_BASE.EXE"), peer);  // beside this program
-  EXPECT_EQ(findProgram("packer.exe"), suite / "PACKER");    // suite folder
+  const std::string savedPath = std::getenv("PATH");
+  const fs::path savedDir = fs::current_path();
+  fs::current_path(suite);
+  setenv("PATH", (savedPath + ":.::suite").c_str(), 1);
+  EXPECT_FALSE(findProgram("packer.exe"));
+  setenv("PATH", (savedPath + ":" + suite.string()).c_str(), 1);
+  fs::current_path(savedDir);
+  EXPECT_EQ(findProgram("packer.exe"), suite / "PACKER");
   ASSERT_TRUE(findProgram("sh"));
   EXPECT_EQ(findProgram("SH.EXE"), findProgram("sh"));      // PATH, without case
   EXPECT_FALSE(findProgram("NO-SUCH-PROGRAM.EXE"));
@@ -97,6 +105,7 @@ TEST_F(LaunchTest, LookupOrderMappingAndNotFound) {
   std::string got = runAndRead(z);
   EXPECT_EQ(got.substr(0, got.find("cwd:")), arg("-a X.ZIP A.TXT"));
 
+  setenv("PATH", savedPath.c_str(), 1);
   auto missing = winExec("NO-SUCH-PROGRAM.EXE args", ShowState::Normal);
   EXPECT_EQ(missing.code, 2);
   EXPECT_EQ(missing.pid, -1);

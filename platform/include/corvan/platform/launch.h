@@ -2,9 +2,11 @@
 //
 // "CABINET.EXE AO-16": the program part (up to the first blank) is matched
 // without case with ".EXE"/".PIF"/".COM" dropped; [Programs] of CORVAN.INI may
-// map the name to a command. Suite programs are found beside the running
-// binary, others in the suite folder ([General] "Corvan Directory"), then in
-// PATH. The argument text (everything after the first blank) is passed as ONE
+// map the name to a command. Programs are found beside the running binary,
+// in the suite's install folder (lib/corvan beside its bin folder), then in
+// the absolute folders of PATH; never in the suite folder ([General] "Corvan
+// Directory") or the current folder, where received files may land. The
+// argument text (everything after the first blank) is passed as ONE
 // argument, byte for byte, never through a shell.
 #pragma once
 
