@@ -25,7 +25,7 @@ TEST(ComposerCompressors, CallsAndArchives) {
     const char* command;   // PKZIP / LHA replaced by the wrapper's path
     int status;
     const char* lister;    // nullptr: no archive to look at
-    const char* archive;
+    const char* archive;   // without a lister: the archive that must not be there
     const char* names;     // expected names, one per line
   };
   const Case cases[] = {
@@ -35,6 +35,11 @@ TEST(ComposerCompressors, CallsAndArchives) {
       {"LHA x A.LZH a.txt", 16, nullptr, nullptr, nullptr},
       {"PKZIP -a A.ZIP -dash.txt 'sub dir/b.txt'", 0, "unzip -Z1", "A.ZIP", "-dash.txt\nb.txt\n"},
       {"LHA a A.LZH -dash.txt 'sub dir/b.txt'", 0, "lha l", "A.LZH", nullptr},
+      // A missing input, or a folder: nothing is packed, no archive stays.
+      {"PKZIP -a A.ZIP -dash.txt missing.txt", 18, nullptr, "A.ZIP", nullptr},
+      {"LHA a A.LZH -dash.txt missing.txt", 18, nullptr, "A.LZH", nullptr},
+      {"PKZIP -a A.ZIP 'sub dir'", 18, nullptr, "A.ZIP", nullptr},
+      {"LHA a A.LZH 'sub dir'", 18, nullptr, "A.LZH", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -47,7 +52,10 @@ TEST(ComposerCompressors, CallsAndArchives) {
     const std::string tool = cmd.substr(0, cmd.find(' '));
     cmd = "'" + (bin / tool).string() + "'" + cmd.substr(tool.size());
     EXPECT_EQ(run(d, cmd), c.status);
-    if (!c.lister) continue;
+    if (!c.lister) {
+      if (c.archive) EXPECT_FALSE(fs::exists(d / c.archive));
+      continue;
+    }
     const fs::path listing = st.root / "names.txt";
     ASSERT_EQ(run(d, std::string(c.lister) + " " + c.archive, listing.string()), 0);
     const std::string names = testing::Station::read(listing);
