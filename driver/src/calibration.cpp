@@ -1,6 +1,7 @@
 #include <corvan/kestrel/calibration.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace corvan::kestrel {
@@ -57,6 +58,25 @@ std::int16_t elevationTarget(int degrees, const Calibration& c, const DerivedCal
   n = d.elevSense ? n - c.elevDegDn : c.elevDegUp - n;
   return static_cast<std::int16_t>((n * d.elevSpan + d.elevDegSpan / 2) / d.elevDegSpan +
                                    d.elevLow);
+}
+
+std::string calibrationSpanProblem(const Calibration& c) {
+  const int azim = std::abs(c.azimDecRt - c.azimDecLf);
+  const int elev = std::abs(c.elevDecUp - c.elevDecDn);
+  std::string out;
+  auto say = [&out](const char* axis, int span) {
+    if (span >= kMinimumCalibrationSpan) return;
+    char text[200];
+    std::snprintf(text, sizeof text, "The %s spans only %d A/D step%s between its two ends (at least %d are needed). ",
+                  axis, span, span == 1 ? "" : "s", kMinimumCalibrationSpan);
+    out += text;
+  };
+  say("azimuth", azim);
+  say("elevation", elev);
+  if (!out.empty())
+    out += "The rotor did not move while it was calibrated, or its position voltage does not reach the card. "
+           "The calibration was not saved.";
+  return out;
 }
 
 }  // namespace corvan::kestrel

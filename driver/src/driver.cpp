@@ -52,22 +52,36 @@ bool Driver::enable() {
   if (m_enabled) return true;
   std::string error;
   Card* card = nullptr;
+  char why[160] = "";
+  if (m_config.card != CardBackend::Emulated && !cardBaseAllowed(m_config.base))
+    std::snprintf(why, sizeof why, "I/O address 0x%03X is not one of the card's (0x%03X-0x%03X in steps of 4)",
+                  m_config.base, kLowestBase, kHighestBase);
   switch (m_config.card) {
     case CardBackend::Ports:
-      if (m_ports.open(m_config.base, error)) card = &m_ports;
+      if (*why)
+        error = why;
+      else if (m_ports.open(m_config.base, error))
+        card = &m_ports;
       break;
     case CardBackend::Emulated:
       m_emulated.open(m_config.base, error);
       card = &m_emulated;
       break;
     case CardBackend::Auto:
-      if (m_ports.open(m_config.base, error) && m_ports.looksPresent()) {
-        card = &m_ports;
-      } else {
-        m_ports.close();
-        m_emulated.open(m_config.base, error);
-        card = &m_emulated;
+      if (!*why && m_ports.open(m_config.base, error)) {
+        if (m_ports.looksPresent()) {
+          card = &m_ports;
+          break;
+        }
+        std::snprintf(why, sizeof why, "no card answers at I/O address 0x%03X", m_config.base);
+      } else if (!*why) {
+        std::snprintf(why, sizeof why, "%s", error.c_str());
       }
+      // Said out loud: the positions shown from here on are the emulator's.
+      m_ports.close();
+      std::fprintf(stderr, "kestrel: %s; using the emulated card (Card=Auto)\n", why);
+      m_emulated.open(m_config.base, error);
+      card = &m_emulated;
       break;
   }
   if (!card) {
@@ -124,6 +138,8 @@ std::int32_t Driver::driverProc(std::uint32_t driverId, std::uintptr_t driver,
     case DRV_INSTALL:
     case DRV_REMOVE:
       return DRVCNF_RESTART;
+    case KESTREL_DRV_QUERYEMULATED:
+      return usesEmulatedCard() ? 1 : 0;
     default:
       return DefDriverProc(driverId, driver, message, lParam1, lParam2);
   }

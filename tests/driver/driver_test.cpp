@@ -234,12 +234,40 @@ TEST_F(KestrelDriverTest, PortsWithPrivilegeDriveTheBaseAddress) {
             FakePorts::outs.end());
 }
 
-TEST_F(KestrelDriverTest, AutoFallsBackToTheEmulatedCard) {
+TEST_F(KestrelDriverTest, AutoFallsBackToTheEmulatedCardOutLoud) {
   writeIni("[ZIZ Setup]\n");
   Driver d(platform::Profile(ini()), ticks, FakePorts::access());  // ioperm refused
+  EXPECT_EQ(d.driverProc(0, 0, KESTREL_DRV_QUERYEMULATED, 0, 0), 0);  // not enabled yet
+  ::testing::internal::CaptureStderr();
   ASSERT_EQ(d.driverProc(0, 0, DRV_ENABLE, 0, 0), 1);
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(d.usesEmulatedCard());
+  EXPECT_EQ(d.driverProc(0, 0, KESTREL_DRV_QUERYEMULATED, 0, 0), 1);
+  EXPECT_NE(said.find("using the emulated card"), std::string::npos) << said;
   EXPECT_TRUE(FakePorts::outs.empty());
+}
+
+TEST_F(KestrelDriverTest, NoPortIsTouchedOutsideTheCardsAddresses) {
+  const struct {
+    const char* card;
+    const char* port;
+    bool enables;  // Auto falls back to the emulated card
+  } cases[] = {{"Ports", "70", false}, {"Ports", "3E2", false}, {"Ports", "400", false}, {"Auto", "70", true},
+               {"Auto", "1F0", true}};
+  for (const auto& c : cases) {
+    writeIni(std::string("[ZIZ Setup]\nCard=") + c.card + "\nPort=" + c.port + "\n");
+    auto access = FakePorts::access();
+    FakePorts::grant = true;
+    Driver d(platform::Profile(ini()), ticks, access);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(d.driverProc(0, 0, DRV_ENABLE, 0, 0), c.enables ? 1 : 0) << c.card << " " << c.port;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("not one of the card's (0x200-0x3FC"), std::string::npos) << said;
+    if (!c.enables) EXPECT_NE(d.lastError().find("not one of the card's"), std::string::npos) << d.lastError();
+    EXPECT_EQ(d.usesEmulatedCard(), c.enables);
+    EXPECT_TRUE(FakePorts::outs.empty()) << c.card << " " << c.port;
+    EXPECT_EQ(FakePorts::ins, 0) << c.card << " " << c.port;
+  }
 }
 
 TEST_F(KestrelDriverTest, AutoLeavesAnEmptyBusAlone) {

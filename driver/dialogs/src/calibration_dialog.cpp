@@ -1,3 +1,4 @@
+#include <corvan/kestrel/calibration.h>
 #include <corvan/kestrel/dialogs/dialogs.h>
 #include <corvan/platform/profile.h>
 #include <corvan/platform/ui.h>
@@ -239,6 +240,13 @@ void CalibrationDialog::onOk() {
 
 void CalibrationDialog::finish() {
   m_timer->stop();
+  // An axis that barely spans the converter would never move the rotor
+  // again: the old calibration stays.
+  if (const std::string problem = calibrationSpanProblem(m_cal); !problem.empty()) {
+    platform::messageBox("Rotor Calibration", problem, platform::MB_OK, platform::MB_ICONEXCLAMATION, this);
+    done(kCalibrationCancelled);
+    return;
+  }
   m_out = m_cal;
   writeOrWarn(m_ini, m_cal, this);
   done(kCalibrationDone);

@@ -158,7 +158,19 @@ void SetupDialog::openCalibration() {
 }
 
 void SetupDialog::onOk() {
-  m_config.base = parseHex(m_base->text().trimmed().toStdString(), kDefaultBase);
+  const std::uint16_t base = parseHex(m_base->text().trimmed().toStdString(), kDefaultBase);
+  if (!cardBaseAllowed(base)) {
+    // The field stays as typed so that the user can mend it.
+    platform::messageBox("WARNING",
+                         QString::asprintf("The card's I/O address is 200 to 3FC (hex), in steps of 4; %03X is not "
+                                           "one of them.",
+                                           base)
+                             .toStdString(),
+                         platform::MB_OK, platform::MB_ICONEXCLAMATION, this);
+    m_base->setFocus();
+    return;
+  }
+  m_config.base = base;
   m_config.azimSkew = dialogInt(m_azimSkew->text());
   m_config.elevSkew = dialogInt(m_elevSkew->text());
   push();

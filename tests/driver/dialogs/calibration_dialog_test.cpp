@@ -97,6 +97,49 @@ TEST_F(DriverDialogsCalibration, WizardRecordsBothEndsOfEachAxis) {
   EXPECT_TRUE(m_boxes.shown().empty());
 }
 
+TEST_F(DriverDialogsCalibration, AnAxisSpanningOnlyAFewStepsIsNotSaved) {
+  const struct {
+    const char* name;
+    AxisPair raws[4];  // at the four OKs, as above
+    const char* says;
+    const char* notSaid;
+  } cases[] = {
+      {"the rotor never moved", {{128, 0}, {128, 0}, {128, 0}, {128, 0}},
+       "The azimuth spans only 0 A/D steps", nullptr},
+      {"elevation barely moved", {{252, 9}, {3, 9}, {9, 14}, {9, 9}}, "The elevation spans only 5 A/D steps",
+       "azimuth"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeIni("");
+    Calibration cal;
+    const Calibration before = cal;
+    CalibrationDialog d(m_target, cal, ini());
+    click(&d, 4006);
+    type(&d, 4002, "180");
+    m_target.m_raw = c.raws[0];
+    click(&d, 1);
+    m_target.m_raw = c.raws[1];
+    click(&d, 1);
+    click(&d, 4006);
+    type(&d, 4002, "90");
+    m_target.m_raw = c.raws[2];
+    click(&d, 1);
+    type(&d, 4002, "0");
+    m_target.m_raw = c.raws[3];
+    click(&d, 1);
+    EXPECT_EQ(d.result(), dialogs::kCalibrationCancelled);
+    EXPECT_EQ(cal, before);
+    EXPECT_EQ(key("ZIZ Setup", "AzimDecRt"), "<missing>");
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    const std::string text = m_boxes.shown()[0].text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    EXPECT_NE(text.find("was not saved"), std::string::npos) << text;
+    if (c.notSaid) EXPECT_EQ(text.find(c.notSaid), std::string::npos) << text;
+    m_boxes.clear();
+  }
+}
+
 TEST_F(DriverDialogsCalibration, RawValuesAreShownAndRefreshed) {
   m_target.m_raw = AxisPair{17, 200};
   Calibration c;

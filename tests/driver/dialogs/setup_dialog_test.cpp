@@ -48,7 +48,7 @@ TEST_F(DriverDialogsSetup, OkWritesTheSetupAndAsksForARestart) {
   struct Case {
     QString address;
     const char* written;
-  } cases[] = {{"2f8", "02F8"}, {"", "03E0"}, {"3E0x", "03E0"}, {"12345", "2345"}};
+  } cases[] = {{"2f8", "02F8"}, {"", "03E0"}, {"3E0x", "03E0"}, {"103fc", "03FC"}};
   for (const Case& c : cases) {
     SetupDialog d(m_target);
     type(&d, 1001, c.address);
@@ -72,6 +72,22 @@ TEST_F(DriverDialogsSetup, OkWritesTheSetupAndAsksForARestart) {
   EXPECT_EQ(key("ZIZ Setup", "Radio2Bands"), "0000");
   EXPECT_EQ(key("Port A", "Baud"), "4800");
   EXPECT_EQ(m_target.m_config.azimSkew, -12);
+}
+
+TEST_F(DriverDialogsSetup, AnAddressOutsideTheCardsRangeIsRefused) {
+  // Below 0x200 lie the machine's own devices (0x70 is the clock chip).
+  const std::string before = key("ZIZ Setup", "Port");
+  for (const char* address : {"70", "1FC", "3E2", "400", "12345"}) {
+    SetupDialog d(m_target);
+    type(&d, 1001, address);
+    click(&d, 1);
+    EXPECT_EQ(d.setupResult(), DRVCNF_CANCEL) << address;
+    ASSERT_EQ(m_boxes.shown().size(), 1u) << address;
+    EXPECT_EQ(m_boxes.shown()[0].caption, "WARNING");
+    EXPECT_NE(m_boxes.shown()[0].text.find("200 to 3FC"), std::string::npos) << m_boxes.shown()[0].text;
+    m_boxes.clear();
+    EXPECT_EQ(key("ZIZ Setup", "Port"), before) << address;
+  }
 }
 
 TEST_F(DriverDialogsSetup, CancelWritesNothingButKeepsChoicesMade) {

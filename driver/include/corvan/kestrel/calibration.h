@@ -10,6 +10,7 @@
 #include <corvan/kestrel/config.h>
 
 #include <cstdint>
+#include <string>
 
 namespace corvan::kestrel {
 
@@ -32,6 +33,15 @@ struct AxisSkews {
 };
 
 DerivedCalibration deriveCalibration(const Calibration& c);
+
+// A calibration whose ends lie fewer A/D steps apart than this was taken
+// with a rotor that did not move (or a voltage that does not reach the
+// card): the wizard does not keep it.
+inline constexpr int kMinimumCalibrationSpan = 16;
+
+// Why a calibration from the wizard cannot be used: empty when both axes
+// span at least kMinimumCalibrationSpan steps, else the sentence to show.
+std::string calibrationSpanProblem(const Calibration& c);
 
 // A/D steps to degrees; azimuth brought into 0..359, elevation not wrapped.
 std::int16_t azimuthDegrees(int raw, const Calibration& c, const DerivedCalibration& d,

@@ -79,6 +79,16 @@ struct Config {
   bool operator==(const Config&) const = default;
 };
 
+// The card's address jumpers give a base from 0x200 to 0x3FC in steps of 4
+// (four registers each); below 0x200 lie the machine's own devices (the
+// interrupt and DMA controllers, the timer, the clock chip), so the driver
+// touches no port at any other base.
+inline constexpr std::uint16_t kLowestBase = 0x200;
+inline constexpr std::uint16_t kHighestBase = 0x3FC;
+constexpr bool cardBaseAllowed(std::uint16_t base) {
+  return base >= kLowestBase && base <= kHighestBase && base % 4 == 0;
+}
+
 // A hex value read digit by digit (0-9, A-F in either case) up to the first
 // other character, kept to 16 bits; an empty text gives def.
 std::uint16_t parseHex(std::string_view text, std::uint16_t def);

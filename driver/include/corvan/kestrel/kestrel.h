@@ -31,6 +31,10 @@ extern "C" {
 #define DRV_QUERYCONFIGURE 8
 #define DRV_INSTALL 9
 #define DRV_REMOVE 10
+/* Driver-defined (DRV_USER + 1): 1 while the enabled driver runs on a
+ * stand-in (the emulated card) instead of real hardware, else 0. Drivers
+ * that do not know it answer 0. */
+#define KESTREL_DRV_QUERYEMULATED 0x4001
 
 #define DRVCNF_CANCEL 0
 #define DRVCNF_RESTART 2
