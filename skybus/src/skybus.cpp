@@ -161,6 +161,9 @@ Reply localCall(State& s, LoadedDriver& d, const Request& r) {
     case Op::RadioIsOpen:
       out.result = d.controls[SKYBUS_RADIO][r.unit] > 0 ? 1 : 0;
       return out;
+    case Op::IsEmulated:
+      out.result = d.proc(1, 0, KESTREL_DRV_QUERYEMULATED, 0, 0) == 1 ? 1 : 0;
+      return out;
   }
   return out;
 }
@@ -474,6 +477,44 @@ SKYBUS_API uint16_t RadioSetMode(uint16_t handle, uint32_t receiveMode, uint32_t
 
 SKYBUS_API uint16_t RadioGetMode(uint16_t handle, uint32_t* receiveMode, uint32_t* transmitMode) {
   return radioQuery(handle, RADIO_GETMODE, receiveMode, transmitMode);
+}
+
+SKYBUS_API int SkybusIsEmulated(uint16_t handle) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  auto it = s.handles.find(handle);
+  if (it == s.handles.end()) return 0;
+  Request r;
+  r.op = Op::IsEmulated, r.device = static_cast<std::uint8_t>(it->second.device), r.unit = it->second.unit;
+  return call(s, *it->second.driver, r).result == 1 ? 1 : 0;
+}
+
+SKYBUS_API int32_t SkybusConfigure(void* owner) {
+  State& s = state();
+  std::vector<LoadedDriver*> done;
+  int32_t best = SKYBUS_CONFIGURE_NO_DIALOG;
+  for (int device : {SKYBUS_ROTOR, SKYBUS_RADIO}) {
+    KestrelDriverProcFn proc = nullptr;
+    {
+      std::lock_guard lock(s.mutex);
+      LoadedDriver* d = driverFor(s, device);
+      if (!d) return SKYBUS_CONFIGURE_NO_DRIVER;
+      if (std::find(done.begin(), done.end(), d) != done.end()) continue;  // rotor and radio in one driver
+      done.push_back(d);
+      if (d->fd >= 0) {
+        fail(s, "the driver is in use by another program; its set-up dialog opens only where the driver runs");
+        return SKYBUS_CONFIGURE_ELSEWHERE;
+      }
+      proc = d->proc;
+    }
+    // Not under the lock: the dialog runs as long as the user keeps it open,
+    // and the other programs' calls go on meanwhile. Drivers stay loaded
+    // until the process ends, so proc stays valid.
+    if (proc(1, 0, DRV_QUERYCONFIGURE, 0, 0) == 0) continue;
+    const int32_t r = proc(1, 0, DRV_CONFIGURE, reinterpret_cast<intptr_t>(owner), 0);
+    best = std::max(best, r);
+  }
+  return best;
 }
 
 SKYBUS_API void SkybusSelectDriver(int device, const char* name) {

@@ -16,6 +16,7 @@ enum class Op : std::uint8_t {
   ControlOpen = 2,   // a control handle opens (a = band mask for the radio)
   ControlClose = 3,  // a control handle closes
   RadioIsOpen = 4,   // result 1 while a control handle holds the radio open
+  IsEmulated = 5,    // result 1 while the driver runs on a stand-in for the hardware
 };
 
 struct Request {
@@ -58,7 +59,7 @@ inline std::array<std::uint8_t, kRequestSize> encode(const Request& r) {
 
 // False for an unknown op or device.
 inline bool decode(const std::uint8_t* b, Request& r) {
-  if (b[0] < 1 || b[0] > 4 || b[1] > 1) return false;
+  if (b[0] < 1 || b[0] > 5 || b[1] > 1) return false;
   r.op = static_cast<Op>(b[0]);
   r.device = b[1];
   r.unit = get16(&b[2]);

@@ -112,9 +112,11 @@ TEST(SkybusRotor, ConvergesOnTheCommandedPosition) {
   EXPECT_EQ(RotorGetPosition(m, &az, &el), 0);
   EXPECT_EQ(az, 90);
   EXPECT_EQ(RotorSetPosition(m, 10, 10, 0), SKYBUS_BAD_MODE);
+  EXPECT_EQ(SkybusIsEmulated(m), 1);
   EXPECT_EQ(RotorClose(m), SKYBUS_OK);
   EXPECT_EQ(RotorClose(h), SKYBUS_OK);
   EXPECT_EQ(RotorClose(h), SKYBUS_BAD_HANDLE);
+  EXPECT_EQ(SkybusIsEmulated(h), 0);
 }
 
 TEST(SkybusRotor, StallBitsComeBackFromTheDriver) {
@@ -260,6 +262,10 @@ TEST(SkybusShare, ASecondProgramSeesTheFirstProgramsDriver) {
   ASSERT_EQ(RotorOpen(SKYBUS_MODE_MONITOR, 0, 0, 0, &rotor), SKYBUS_OK);
   ASSERT_EQ(RadioOpen(SKYBUS_MODE_MONITOR, 0, 0, 0, &radio), SKYBUS_OK);
   EXPECT_EQ(Kestrel().lib, nullptr) << "the driver was loaded here instead of shared";
+  // Asked of the host: its driver runs on the emulated card. Its set-up
+  // dialogs open only in the host.
+  EXPECT_EQ(SkybusIsEmulated(rotor), 1);
+  EXPECT_EQ(SkybusConfigure(nullptr), SKYBUS_CONFIGURE_ELSEWHERE);
   uint32_t rx = 0, tx = 0;
   EXPECT_EQ(RadioGetFrequency(radio, &rx, &tx), SKYBUS_OK);  // the peer holds the radio open
   EXPECT_EQ(rx, 435100000u);

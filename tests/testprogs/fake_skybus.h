@@ -26,6 +26,8 @@ struct FakeBus {
   std::uint16_t az = 0, el = 0;
   std::uint16_t freqResult = 0, modeResult = 0;
   std::uint32_t rx = 0, tx = 0, rxMode = 0, txMode = 0;
+  bool emulated = false;
+  std::int32_t configureResult = 0;
 };
 inline FakeBus g_bus;
 
@@ -83,6 +85,14 @@ inline SkybusCalls fakeCalls() {
     g_bus.calls.push_back(str("RadioGetMode", h));
     if (g_bus.modeResult == 0) *rx = g_bus.rxMode, *tx = g_bus.txMode;
     return g_bus.modeResult ? g_bus.modeResult : g_bus.result;
+  };
+  c.isEmulated = [](uint16_t h) -> int {
+    g_bus.calls.push_back(str("SkybusIsEmulated", h));
+    return g_bus.emulated ? 1 : 0;
+  };
+  c.configure = [](void*) -> int32_t {
+    g_bus.calls.push_back("SkybusConfigure");
+    return g_bus.configureResult;
   };
   return c;
 }

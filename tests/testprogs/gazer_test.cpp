@@ -90,6 +90,44 @@ TEST_F(TestprogsGazer, RefreshShowsPositionsStallsFrequenciesAndModes) {
   }
 }
 
+TEST_F(TestprogsGazer, NoDriverOrADevicesErrorShowsEmptyFieldsAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::uint16_t rotor, freq, mode;
+    const char* note;
+  } cases[] = {
+      {"no driver at all", SKYBUS_NO_DRIVER, SKYBUS_BAD_HANDLE, SKYBUS_BAD_HANDLE,
+       "Rotor: No driver\nRadio: No driver"},
+      {"rotor daemon down", SKYBUS_DEVICE_DOWN, SKYBUS_NOT_AVAILABLE, SKYBUS_NOT_AVAILABLE,
+       "Rotor: no answer from its controller"},
+      {"radio refused", 0x2000, SKYBUS_DEVICE_REFUSED | 11, 0, "Radio: its controller refused (error -11)"},
+      {"all well", 0, 0, 0, ""},
+  };
+  GazerDialog d(fakeCalls());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_bus.status = c.rotor, g_bus.az = 90, g_bus.el = 10;
+    g_bus.freqResult = c.freq, g_bus.rx = 145800000, g_bus.tx = 435100000;
+    g_bus.modeResult = c.mode, g_bus.rxMode = 1, g_bus.txMode = 1;
+    d.refresh();
+    const bool rotorShown = c.rotor == 0 || c.rotor == 0x2000;
+    EXPECT_EQ(textOf(&d, 1002), rotorShown ? QString::fromUtf8("90°") : QString());
+    EXPECT_EQ(textOf(&d, 1001), rotorShown ? QString::fromUtf8("10°") : QString());
+    EXPECT_EQ(textOf(&d, 1004), c.freq == 0 ? "145.800.000" : "");
+    EXPECT_EQ(textOf(&d, 1008), c.mode == 0 ? "FM" : "");
+    EXPECT_EQ(textOf(&d, 1009), c.note);
+    EXPECT_EQ(colourOf(&d, 1009), QColor(255, 0, 0));
+  }
+}
+
+TEST_F(TestprogsGazer, AnEmulatedDriverSaysSoInTheTitle) {
+  GazerDialog d(fakeCalls());
+  EXPECT_EQ(d.windowTitle(), "Satellite Monitor");
+  g_bus.emulated = true;
+  d.refresh();
+  EXPECT_EQ(d.windowTitle(), "Satellite Monitor (Emulated)");
+}
+
 TEST_F(TestprogsGazer, FrequencyGroups) {
   const std::pair<std::uint32_t, const char*> cases[] = {
       {0, "0"}, {7, "7"}, {100, "100"}, {1000, "1.000"}, {145800000, "145.800.000"},
@@ -103,6 +141,8 @@ TEST_F(TestprogsGazer, WatchesTheEmulatedCardThroughSkybus) {
   // The rotor loop reads the converter at its first 1 s tick.
   QTest::qWait(1300);
   d.refresh();
+  EXPECT_EQ(d.windowTitle(), "Satellite Monitor (Emulated)");
+  EXPECT_EQ(textOf(&d, 1009), "");
   EXPECT_EQ(textOf(&d, 1002), QString::fromUtf8("269°"));
   EXPECT_EQ(textOf(&d, 1001), QString::fromUtf8("0°"));
   EXPECT_EQ(textOf(&d, 1005), "");

@@ -5,14 +5,21 @@
 #include "fake_skybus.h"
 
 #include <corvan/kestrel/kestrel_test.h>
+#include <corvan/platform/profile.h>
 #include <corvan/platform/ui.h>
 #include <corvan/tinker/tinker_dialog.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 
 #include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace corvan::testprogs::test {
 namespace {
@@ -80,7 +87,53 @@ TEST_F(TestprogsTinker, ASecondOpenWarnsInsteadOfOpening) {
   EXPECT_EQ(boxes(), (Boxes{{"RotorOpen", "Rotor Already Opened"}, {"RadioOpen", "Radio Already Opened"}}));
   click(&d, 1107);  // closing forgets the handle, so the next open opens
   click(&d, 1104);
-  EXPECT_EQ(g_bus.calls, (std::vector<std::string>{"RotorClose 7", "RotorOpen 2"}));
+  EXPECT_EQ(g_bus.calls, (std::vector<std::string>{"RotorClose 7", "RotorOpen 2", "SkybusIsEmulated 7"}));
+}
+
+TEST_F(TestprogsTinker, WithoutADriverTheFieldsStayEmptyAndTheNoteSaysWhy) {
+  TinkerDialog d(fakeCalls());
+  edit(&d, 1100)->setText("90");
+  edit(&d, 1102)->setText("145800000");
+  g_bus.result = SKYBUS_BAD_HANDLE;
+  click(&d, 1106);
+  EXPECT_EQ(edit(&d, 1100)->text(), "");
+  EXPECT_EQ(edit(&d, 1101)->text(), "");
+  EXPECT_EQ(findControl<QLabel>(&d, 1140)->text(), "RotorGetPosition: No driver");
+  g_bus.result = 0;
+  g_bus.freqResult = SKYBUS_DEVICE_DOWN;
+  click(&d, 1110);
+  EXPECT_EQ(edit(&d, 1102)->text(), "");
+  EXPECT_EQ(findControl<QLabel>(&d, 1140)->text(), "RadioGetFrequency: no answer from its controller");
+  EXPECT_EQ(boxes(), (Boxes{{"RotorGetPosition", "Returned 0021"}, {"RadioGetFrequency", "Returned 01ff"}}));
+  // A stall is no error: the position is shown.
+  g_bus.status = 0x2000, g_bus.az = 12;
+  click(&d, 1106);
+  EXPECT_EQ(edit(&d, 1100)->text(), "12");
+}
+
+TEST_F(TestprogsTinker, SetupSaysWhatCameOfIt) {
+  const struct {
+    std::int32_t result;
+    const char* says;  // nullptr: no box
+  } cases[] = {{0, nullptr},
+               {2, "take full effect when the driver next starts"},
+               {SKYBUS_CONFIGURE_NO_DIALOG, "has no set-up dialog"},
+               {SKYBUS_CONFIGURE_ELSEWHERE, "Close it and try again"},
+               {SKYBUS_CONFIGURE_NO_DRIVER, "No driver"}};
+  TinkerDialog d(fakeCalls());
+  EXPECT_EQ(findControl<QAbstractButton>(&d, 1150)->text(), QString::fromUtf8("Setup…"));
+  for (const auto& c : cases) {
+    g_bus.configureResult = c.result;
+    click(&d, 1150);
+    const auto shown = boxes();
+    if (!c.says) {
+      EXPECT_TRUE(shown.empty()) << c.result;
+      continue;
+    }
+    ASSERT_EQ(shown.size(), 1u) << c.result;
+    EXPECT_EQ(shown[0].first, "Setup");
+    EXPECT_NE(shown[0].second.find(c.says), std::string::npos) << shown[0].second;
+  }
 }
 
 TEST_F(TestprogsTinker, ModesAreRememberedSentAndShown) {
@@ -115,8 +168,10 @@ TEST_F(TestprogsTinker, FrequencyEditsAreReadAsTheDialogReadsThem) {
 
 TEST_F(TestprogsTinker, DrivesTheEmulatedCardThroughSkybus) {
   TinkerDialog d;
+  EXPECT_EQ(d.windowTitle(), "Rotor/Radio Control");
   click(&d, 1104);
   EXPECT_NE(d.rotorHandle(), 0);
+  EXPECT_EQ(d.windowTitle(), "Rotor/Radio Control (Emulated)");
   edit(&d, 1100)->setText("90");
   edit(&d, 1101)->setText("30");
   click(&d, 1105);
@@ -163,6 +218,34 @@ TEST_F(TestprogsTinker, DrivesTheEmulatedCardThroughSkybus) {
   EXPECT_EQ(boxes(), (Boxes{{"RadioGetFrequency", "Returned 0021"}, {"RotorSetPosition", "Returned 0021"}}));
   EXPECT_EQ(d.radioHandle(), 0);
   ::dlclose(kestrel);
+}
+
+// Presses a button of the modal dialog named dialogName once it shows.
+void answerModal(QObject* context, const char* dialogName, int button) {
+  auto* timer = new QTimer(context);
+  QObject::connect(timer, &QTimer::timeout, context, [timer, dialogName, button] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->objectName() != dialogName) return;
+    timer->stop();
+    timer->deleteLater();
+    findControl<QAbstractButton>(w, button)->click();
+  });
+  timer->start(20);
+}
+
+TEST_F(TestprogsTinker, SetupOpensTheCardDriversDialogThroughSkybus) {
+  TinkerDialog d;
+  answerModal(&d, "id1000", 2);  // Cancel
+  click(&d, 1150);
+  EXPECT_TRUE(boxes().empty());
+  answerModal(&d, "id1000", 1);  // OK: written, effective at the next start
+  click(&d, 1150);
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].first, "Setup");
+  EXPECT_NE(std::getenv("CORVAN_HOME"), nullptr);
+  const platform::Profile ini(std::filesystem::path(std::getenv("CORVAN_HOME")) / "kestrel.ini");
+  EXPECT_EQ(ini.getString("ZIZ Setup", "Port", "", 15), "03E0");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <corvan/gazer/gazer_dialog.h>
 #include <corvan/platform/ui.h>
 #include <corvan/platform/signals.h>
+#include <corvan/testprogs/result_text.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,6 +90,13 @@ GazerDialog::GazerDialog(testprogs::SkybusCalls calls, QWidget* parent)
   grid->addWidget(new QLabel(QStringLiteral("Rx Freq:")), 3, 0);
   grid->addWidget(m_rxFreq, 3, 1);
   grid->addWidget(m_rxMode, 3, 2);
+  // What stands behind empty fields: no driver, or the device's error.
+  m_note = text(1009, this);
+  m_note->setWordWrap(true);
+  QPalette notePal = m_note->palette();
+  notePal.setColor(QPalette::WindowText, QColor(255, 0, 0));
+  m_note->setPalette(notePal);
+  grid->addWidget(m_note, 4, 0, 1, 3);
 
   m_calls.rotorOpen(SKYBUS_MODE_MONITOR, 0, 0, 0, &m_rotor);
   m_calls.radioOpen(SKYBUS_MODE_MONITOR, 0, 0, 0, &m_radio);
@@ -107,15 +115,26 @@ void GazerDialog::showStall(QLabel* label, bool stalled) {
 }
 
 void GazerDialog::refresh() {
+  QStringList notes;
   std::uint16_t az = 0, el = 0;
   const std::uint16_t status = m_calls.rotorGetPosition(m_rotor, &az, &el);
-  m_elev->setText(degrees(el));
-  m_azim->setText(degrees(az));
-  showStall(m_elevStall, status & 0x1000);
-  showStall(m_azimStall, status & 0x2000);
+  if (testprogs::rotorFailed(status)) {
+    // No position is known: nothing is shown rather than 0 degrees.
+    m_elev->clear();
+    m_azim->clear();
+    showStall(m_elevStall, false);
+    showStall(m_azimStall, false);
+    notes << QStringLiteral("Rotor: ") + testprogs::resultText(status);
+  } else {
+    m_elev->setText(degrees(el));
+    m_azim->setText(degrees(az));
+    showStall(m_elevStall, status & 0x1000);
+    showStall(m_azimStall, status & 0x2000);
+  }
 
   std::uint32_t rx = 0, tx = 0;
-  if (m_calls.radioGetFrequency(m_radio, &rx, &tx) == SKYBUS_NOT_AVAILABLE) {
+  const std::uint16_t freq = m_calls.radioGetFrequency(m_radio, &rx, &tx);
+  if (freq != 0) {
     m_txFreq->clear();
     m_rxFreq->clear();
   } else {
@@ -123,9 +142,19 @@ void GazerDialog::refresh() {
     m_rxFreq->setText(groupedFrequency(rx));
   }
   std::uint32_t rxMode = 0, txMode = 0;
-  if (m_calls.radioGetMode(m_radio, &rxMode, &txMode) == SKYBUS_NOT_AVAILABLE) rxMode = txMode = 0;
+  const std::uint16_t mode = m_calls.radioGetMode(m_radio, &rxMode, &txMode);
+  if (mode != 0) rxMode = txMode = 0;
   m_txMode->setText(modeName(txMode));
   m_rxMode->setText(modeName(rxMode));
+  // 16 is no error: no program has the radio open.
+  const std::uint16_t radioError = freq != SKYBUS_NOT_AVAILABLE && freq != 0 ? freq
+                                   : mode != SKYBUS_NOT_AVAILABLE         ? mode
+                                                                          : 0;
+  if (radioError != 0) notes << QStringLiteral("Radio: ") + testprogs::resultText(radioError);
+  m_note->setText(notes.join(u'\n'));
+
+  const bool emulated = (m_rotor && m_calls.isEmulated(m_rotor)) || (m_radio && m_calls.isEmulated(m_radio));
+  setWindowTitle(testprogs::titleFor("Satellite Monitor", emulated));
 }
 
 void GazerDialog::moveToCorner() {

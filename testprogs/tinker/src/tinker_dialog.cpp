@@ -1,6 +1,7 @@
 #include <corvan/platform/launch.h>
 #include <corvan/platform/ui.h>
 #include <corvan/platform/signals.h>
+#include <corvan/testprogs/result_text.h>
 #include <corvan/tinker/tinker_dialog.h>
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace corvan::tinker {
 
@@ -137,13 +140,59 @@ TinkerDialog::TinkerDialog(testprogs::SkybusCalls calls, QWidget* parent)
   connect(set, &QPushButton::clicked, this, &TinkerDialog::setMode);
   connect(get, &QPushButton::clicked, this, &TinkerDialog::getMode);
 
+  auto* setup = button(QStringLiteral("Setup\u2026"), 1150);
+  connect(setup, &QPushButton::clicked, this, [this] { runSetup(); });
+  modeButtons->insertWidget(2, setup);
+
+  // The last non-zero result in words.
+  m_note = new QLabel;
+  setControlId(m_note, 1140);
+  m_note->setWordWrap(true);
+
   auto* top = new QVBoxLayout(this);
   top->addLayout(grid);
   top->addLayout(modes);
+  top->addWidget(m_note);
+}
+
+void TinkerDialog::showDriver(std::uint16_t handle) {
+  setWindowTitle(testprogs::titleFor("Rotor/Radio Control", handle && m_calls.isEmulated(handle)));
+}
+
+int TinkerDialog::runSetup() {
+  const std::int32_t r = m_calls.configure(this);
+  const char* text = nullptr;
+  std::string why;
+  switch (r) {
+    case SKYBUS_CONFIGURE_NO_DRIVER: {
+      char buf[256] = "";
+      SkybusLastError(buf, sizeof buf);
+      why = std::string("No driver: ") + buf;
+      text = why.c_str();
+      break;
+    }
+    case SKYBUS_CONFIGURE_NO_DIALOG:
+      text = "The driver has no set-up dialog; its settings are in its configuration file.";
+      break;
+    case SKYBUS_CONFIGURE_ELSEWHERE:
+      text = "Another program (Gazer, a tracking program) runs the driver, and its set-up dialogs open only "
+             "there. Close it and try again.";
+      break;
+    case 2:
+      text = "The new settings take full effect when the driver next starts, once every program using it "
+             "has ended.";
+      break;
+    default:
+      return r;
+  }
+  platform::messageBox("Setup", text, platform::MB_OK,
+                       r < 0 ? platform::MB_ICONEXCLAMATION : platform::MB_ICONASTERISK, this);
+  return r;
 }
 
 void TinkerDialog::report(std::uint16_t result, const char* operation) {
   if (result == 0) return;
+  m_note->setText(QString::fromLatin1(operation) + QStringLiteral(": ") + testprogs::resultText(result));
   char text[32];
   std::snprintf(text, sizeof text, "Returned %04x", result);
   platform::messageBox(operation, text, platform::MB_OK, platform::MB_ICONEXCLAMATION, this);
@@ -156,6 +205,7 @@ void TinkerDialog::rotorOpen() {
   }
   const std::uint16_t r = m_calls.rotorOpen(SKYBUS_MODE_CONTROL, 0, 0, 0, &m_rotor);
   if (r != 0) m_rotor = 0;  // nothing to hold after a failed open
+  else showDriver(m_rotor);
   report(r, "RotorOpen");
 }
 
@@ -167,8 +217,9 @@ void TinkerDialog::rotorSet() {
 void TinkerDialog::rotorGet() {
   std::uint16_t az = 0, el = 0;
   const std::uint16_t r = m_calls.rotorGetPosition(m_rotor, &az, &el);
-  m_azim->setText(QString::number(az));
-  m_elev->setText(QString::number(el));
+  // Without a position there is nothing to show, rather than 0.
+  m_azim->setText(testprogs::rotorFailed(r) ? QString() : QString::number(az));
+  m_elev->setText(testprogs::rotorFailed(r) ? QString() : QString::number(el));
   report(r, "RotorGetPosition");
 }
 
@@ -185,6 +236,7 @@ void TinkerDialog::radioOpen() {
   }
   const std::uint16_t r = m_calls.radioOpen(SKYBUS_MODE_CONTROL, 0, 0, 0, &m_radio);
   if (r != 0) m_radio = 0;
+  else showDriver(m_radio);
   report(r, "RadioOpen");
 }
 
@@ -199,8 +251,8 @@ void TinkerDialog::radioSet() {
 void TinkerDialog::radioGet() {
   std::uint32_t rx = 0, tx = 0;
   const std::uint16_t r = m_calls.radioGetFrequency(m_radio, &rx, &tx);
-  m_rx->setText(frequencyText(rx));
-  m_tx->setText(frequencyText(tx));
+  m_rx->setText(r ? QString() : frequencyText(rx));
+  m_tx->setText(r ? QString() : frequencyText(tx));
   report(r, "RadioGetFrequency");
 }
 

@@ -41,6 +41,14 @@ extern "C" {
 #define SKYBUS_NO_HANDLES 0x23  /* too many open handles */
 #define SKYBUS_BAD_POINTER 0x24 /* a required out-pointer is NULL */
 
+/* Results of drivers whose devices sit behind a controller program (the
+ * hamlib driver's daemons): the controller refused the command with error n
+ * (SKYBUS_DEVICE_REFUSED | n, n 1..253), answered out of step, or did not
+ * answer at all. Unlike the rotor's stall bits these are errors. */
+#define SKYBUS_DEVICE_REFUSED 0x0100
+#define SKYBUS_DEVICE_GARBLED 0x01FE
+#define SKYBUS_DEVICE_DOWN 0x01FF
+
 /* Open modes. MONITOR watches: the driver is enabled but neither tracking
  * nor the radios are started, and closing the handle changes nothing.
  * CONTROL commands: the first control handle sends ROTOR_OPEN / RADIO_OPEN,
@@ -76,6 +84,21 @@ SKYBUS_API uint16_t RadioGetFrequency(uint16_t handle, uint32_t* receiveHz, uint
 SKYBUS_API uint16_t RadioSetMode(uint16_t handle, uint32_t receiveMode, uint32_t transmitMode,
                                  uint32_t reserved);
 SKYBUS_API uint16_t RadioGetMode(uint16_t handle, uint32_t* receiveMode, uint32_t* transmitMode);
+
+/* 1 while the driver behind an open handle runs on a stand-in for its
+ * hardware (the card driver's emulated card), else 0 (also for a handle
+ * that is not open). */
+SKYBUS_API int SkybusIsEmulated(uint16_t handle);
+
+/* Runs the set-up dialogs (DRV_CONFIGURE) of the rotor's driver and, when
+ * it is another one, of the radio's, with owner as their owner window (a
+ * QWidget* of the calling Qt application, or NULL). Answers the highest
+ * DRV_CONFIGURE result (0 cancelled, 2 changed: takes full effect when the
+ * driver next starts), or: */
+#define SKYBUS_CONFIGURE_NO_DRIVER (-1) /* a driver could not be loaded (SkybusLastError) */
+#define SKYBUS_CONFIGURE_NO_DIALOG (-2) /* the drivers have no set-up dialog */
+#define SKYBUS_CONFIGURE_ELSEWHERE (-3) /* another program runs the driver; the dialog opens only there */
+SKYBUS_API int32_t SkybusConfigure(void* owner);
 
 /* Chooses the driver of a device (SKYBUS_ROTOR or SKYBUS_RADIO) for the
  * opens that follow, instead of skybus.ini; NULL goes back to the setting. */

@@ -17,6 +17,8 @@ struct SkybusCalls {
   decltype(&::RadioGetFrequency) radioGetFrequency = &::RadioGetFrequency;
   decltype(&::RadioSetMode) radioSetMode = &::RadioSetMode;
   decltype(&::RadioGetMode) radioGetMode = &::RadioGetMode;
+  decltype(&::SkybusIsEmulated) isEmulated = &::SkybusIsEmulated;
+  decltype(&::SkybusConfigure) configure = &::SkybusConfigure;
 };
 
 }  // namespace corvan::testprogs

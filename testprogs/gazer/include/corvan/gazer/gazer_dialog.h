@@ -1,6 +1,8 @@
 // Gazer, the passive monitor: opens the rotor and the radio through Skybus
 // and once a second shows elevation, azimuth, stall notes, both frequencies
-// and both modes. Controls carry their ids as objectName "id<number>".
+// and both modes. A device without a driver or with an error shows empty
+// fields and a red note (1009) that says why; a driver on its emulated card
+// puts "(Emulated)" in the title. Controls carry their ids as objectName "id<number>".
 #pragma once
 
 #include <corvan/testprogs/skybus_calls.h>
@@ -51,6 +53,7 @@ class GazerDialog final : public QDialog {
   QLabel* m_rxFreq;
   QLabel* m_txMode;
   QLabel* m_rxMode;
+  QLabel* m_note;  // 1009: why fields are empty
   QTimer* m_timer;
 };
 

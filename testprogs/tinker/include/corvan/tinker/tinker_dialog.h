@@ -1,7 +1,8 @@
 // Tinker, the interactive panel: one button per Skybus call, so that a
 // developer can open, command, query and close the rotor and the radio by
 // hand; every non-zero result is shown in a warning box "Returned %04x"
-// captioned with the call's name. Controls carry their ids as objectName
+// captioned with the call's name, and in words under the panel. "Setup…"
+// (and tinker --setup) opens the drivers' set-up dialogs through Skybus. Controls carry their ids as objectName
 // "id<number>".
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 
 namespace corvan::tinker {
@@ -28,6 +30,9 @@ class TinkerDialog final : public QDialog {
   explicit TinkerDialog(testprogs::SkybusCalls calls = {}, QWidget* parent = nullptr);
   std::uint16_t rotorHandle() const { return m_rotor; }
   std::uint16_t radioHandle() const { return m_radio; }
+  // "Setup…": the drivers' set-up dialogs through Skybus over this panel;
+  // says in a box what came of it. Answers SkybusConfigure's result.
+  int runSetup();
 
  private:
   void report(std::uint16_t result, const char* operation);
@@ -41,6 +46,8 @@ class TinkerDialog final : public QDialog {
   void radioClose();
   void setMode();
   void getMode();
+  // "(Emulated)" in the title while the driver of handle runs on its emulated card.
+  void showDriver(std::uint16_t handle);
 
   testprogs::SkybusCalls m_calls;
   std::uint16_t m_rotor = 0;
@@ -53,6 +60,7 @@ class TinkerDialog final : public QDialog {
   QLineEdit* m_tx;
   QButtonGroup* m_down;
   QButtonGroup* m_up;
+  QLabel* m_note;  // 1140: the last non-zero result in words
 };
 
 int tinkerMain(int argc, char** argv);
