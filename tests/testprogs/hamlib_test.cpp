@@ -130,20 +130,29 @@ TEST_F(TestprogsHamlib, ADaemonsRefusalIsReported) {
 }
 
 TEST_F(TestprogsHamlib, AKilledDaemonIsReachedAgainOnceRestarted) {
+  gazer::GazerDialog gazer;
   tinker::TinkerDialog tinker;
   click(&tinker, 1108);
   ASSERT_TRUE(boxes().empty());
+  EXPECT_EQ(tinker.windowTitle(), "Rotor/Radio Control");  // a real radio, as far as the driver knows
   const std::uint16_t port = g_station->rig.port();
   g_station->rig.stop();
   click(&tinker, 1110);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"RadioGetFrequency: Returned 01ff"}));
+  gazer.refresh();
+  EXPECT_EQ(textOf(&gazer, 1004), "");
+  EXPECT_EQ(textOf(&gazer, 1009), "Radio: no answer from its controller");
   ASSERT_TRUE(g_station->rig.start(port));
   edit(&tinker, 1102)->setText("145825000");
   EXPECT_TRUE(waitFor([&] { click(&tinker, 1109); return boxes().empty(); }, 5));
   edit(&tinker, 1102)->clear();
   click(&tinker, 1110);
   EXPECT_EQ(edit(&tinker, 1102)->text(), "0145825000");
+  gazer.refresh();
+  EXPECT_EQ(textOf(&gazer, 1004), "145.825.000");
+  EXPECT_EQ(textOf(&gazer, 1009), "");
   click(&tinker, 1111);
+  gazer.shutdown();
 }
 
 }  // namespace
