@@ -22,6 +22,7 @@ bool checkpointReception(Engine& engine) {
     engine.log(kRed, "Error saving TAVO.DHL");
     ok = false;
   }
+  adoptRequestTableOfAGoneBrowser(engine);
   if (!saveRequestTable(engine)) {
     engine.log(kRed, "Error saving TAVO.INF");
     ok = false;

@@ -1,6 +1,7 @@
 // Reception's state saved during a pass, not only at its end: every open
 // download's hole list (after its data is on disk), the directory's holes
-// (after the store) and the request table when it is ours, each file
+// (after the store) and the request table when it is ours (or becomes ours:
+// the browser whose table we used has gone without handing it over), each file
 // replaced atomically. A crash then costs at most the last minute of a
 // pass, and never a file that was finished.
 #pragma once

@@ -60,10 +60,34 @@ bool obtainRequestTable(Engine& engine) {
   return true;
 }
 
+namespace {
+// The browser whose block we use is no longer on the bus: it ended without
+// handing the table over, or was killed. We copy the table and own it from
+// now on. Its block is freed when no browser at all is left that could hold it.
+void adoptGoneBrowsersTable(Engine& engine) {
+  RequestTableState& t = engine.broadcast.table;
+  if (t.owner || t.handle == 0) return;
+  const platform::BlockHandle orphan = t.handle;
+  takePrivateTableCopy(engine);
+  if (!t.owner) return;
+  if (!engine.broadcast.bus->exists(kBrowserClass, std::nullopt)) platform::globalFree(orphan);
+  engine.log(kBlack, "Cabinet has gone: TAVO keeps the request table");
+}
+}  // namespace
+
+bool adoptRequestTableOfAGoneBrowser(Engine& engine) {
+  const RequestTableState& t = engine.broadcast.table;
+  if (t.owner || t.handle == 0 || !engine.broadcast.bus || browserExists(engine)) return false;
+  adoptGoneBrowsersTable(engine);
+  return t.owner;
+}
+
 void releaseRequestTable(Engine& engine) {
   RequestTableState& t = engine.broadcast.table;
   if (browserExists(engine))
     engine.broadcast.bus->send(kBrowserClass, browserTitle(engine), msg::kReleaseRequestTable, 0, 0);
+  else if (engine.broadcast.bus)
+    adoptGoneBrowsersTable(engine);  // so that its table is saved below
   if (t.owner && t.handle != 0) {
     if (auto lock = platform::globalLock(t.handle))
       shared::writeTavoInf(tavoInf(), lock->bytes(), shared::ChangedFlag::Keep);

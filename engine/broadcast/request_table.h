@@ -27,8 +27,16 @@ bool browserExists(Engine& engine);
 bool obtainRequestTable(Engine& engine);
 
 // Release table: the browser is told (it copies the block if it used ours),
-// then, when we own the block, TAVO.INF is written and the block freed.
+// then, when we own the block, TAVO.INF is written and the block freed. A
+// browser's table whose browser is gone is taken over first, and so saved.
 void releaseRequestTable(Engine& engine);
+
+// When we use the browser's block and the browser has left the bus without
+// handing the table over (it ended early or was killed): take a private copy
+// and own it, so that our checkpoints and the session's end save it. The
+// gone browser's block is freed unless some browser still runs. True when
+// the table was taken over.
+bool adoptRequestTableOfAGoneBrowser(Engine& engine);
 
 // TAVO.INF written from our own block while the session goes on (replaced
 // atomically). True when the block is the browser's (it keeps the table).

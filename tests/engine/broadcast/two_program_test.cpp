@@ -16,6 +16,7 @@
 #include <corvan/shared/messages.h>
 #include <corvan/shared/request_table.h>
 
+#include "broadcast/checkpoint.h"
 #include "broadcast/directory.h"
 #include "broadcast/platform_bus.h"
 #include "broadcast/program_messages.h"
@@ -139,6 +140,42 @@ TEST_F(TwoProgramTest, BrowserFirstEngineUsesItsTableAndTakesItOverWhenTheBrowse
   const auto saved = tavoInf();
   EXPECT_EQ(shared::lookupStatusByte(saved, 0x77) & rs::kCodeMask, rs::kPriority);
   EXPECT_EQ(shared::lookupStatusByte(saved, 0x88) & rs::kCodeMask, rs::kAuto1);
+}
+
+TEST_F(TwoProgramTest, TableOfAKilledBrowserIsTakenOverAndSaved) {
+  // Found at the next checkpoint of the pass, or at the latest at its end.
+  for (const bool checkpoint : {true, false}) {
+    SCOPED_TRACE(checkpoint ? "checkpoint" : "session end");
+    std::filesystem::remove(dir.sat() / "TAVO.INF");
+    startBrowser();
+    const auto browserBlock = static_cast<platform::BlockHandle>(browser(0x600));
+    EXPECT_EQ(browser(0x602, 0x77, rs::kPriority), 1);
+    registerEngine();
+    open();
+    ASSERT_FALSE(engine->broadcast.table.owner);
+    SetRequestStatus(*engine, 0x88, rs::kAuto1);
+    SetRequestStatus(*engine, 0x99, rs::kDownloaded);
+
+    ::kill(child, SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return browserEnded(); }));
+    if (checkpoint) {
+      EXPECT_TRUE(checkpointReception(*engine));
+      EXPECT_TRUE(engine->broadcast.table.owner);
+      EXPECT_TRUE(std::filesystem::exists(dir.sat() / "TAVO.INF"));
+      // Later statuses go into our own copy and out with the next save.
+      SetRequestStatus(*engine, 0xAA, rs::kMine);
+    }
+    close();
+    endpoint.reset();
+    EXPECT_TRUE(sink.logged("Cabinet has gone: TAVO keeps the request table"));
+    EXPECT_EQ(platform::globalSize(browserBlock), 0u) << "no browser is left to hold it";
+    const auto saved = tavoInf();
+    EXPECT_EQ(shared::lookupStatusByte(saved, 0x77) & rs::kCodeMask, rs::kPriority);
+    EXPECT_EQ(shared::lookupStatusByte(saved, 0x88) & rs::kCodeMask, rs::kAuto1);
+    EXPECT_EQ(shared::lookupStatusByte(saved, 0x99) & rs::kCodeMask, rs::kDownloaded);
+    if (checkpoint) EXPECT_EQ(shared::lookupStatusByte(saved, 0xAA) & rs::kCodeMask, rs::kMine);
+    sink.lines.clear();
+  }
 }
 
 TEST_F(TwoProgramTest, BrowserFirstAndEngineLeavingFirstWritesNoTavoInf) {
