@@ -217,7 +217,7 @@ void LecternWindow::reply() {
 }
 
 void LecternWindow::deleteMessage() {
-  const DeleteStatus status = display::deleteMessage(messageFilePath(m_args.path));
+  const DeleteStatus status = display::deleteMessage(messageFilePath(m_args.path), m_args.fileNumber);
   // The browser clears its disk mark once the file is gone, also when it was
   // gone already; a refused path left the file, so the browser is not told.
   const bool gone = status == DeleteStatus::Deleted || status == DeleteStatus::Missing;
@@ -239,7 +239,8 @@ void LecternWindow::saveAs() {
     chosen = m_hooks.chooseSaveFile(this);
   } else {
     QString filter = QStringLiteral("All Files (*.*)");
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), QString(),
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"),
+                                                      QString::fromStdString(saveAsName(m_args.path, m_args.fileNumber)),
                                                       QStringLiteral("All Files (*.*);;Text Files (*.txt)"),
                                                       &filter, QFileDialog::DontConfirmOverwrite);
     if (!name.isEmpty()) chosen = name;

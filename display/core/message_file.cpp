@@ -1,6 +1,8 @@
 #include "core/message_file.h"
 
 #include <corvan/platform/paths.h>
+#include <corvan/shared/air_name.h>
+#include <corvan/shared/message_path.h>
 
 #include "core/texts.h"
 
@@ -104,8 +106,23 @@ SaveStatus saveMessage(const fs::path& message, const fs::path& output, bool hea
   while ((n = std::fread(block, 1, sizeof block, in)) > 0) body.append(block, n);
   std::fclose(in);
 
-  std::FILE* out = std::fopen(output.c_str(), "ab");
-  if (!out) return SaveStatus::NoOutput;
+  if (shared::isSuiteName(output.filename().string())) return SaveStatus::NoOutput;
+  int fd = ::open(output.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const bool created = fd >= 0;
+  if (fd < 0 && errno == EEXIST) fd = ::open(output.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return SaveStatus::NoOutput;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0111) != 0) {
+    ::close(fd);
+    return SaveStatus::NoOutput;
+  }
+  // A new file is plain data whatever the umask.
+  if (created) ::fchmod(fd, 0644);
+  std::FILE* out = ::fdopen(fd, "ab");
+  if (!out) {
+    ::close(fd);
+    return SaveStatus::NoOutput;
+  }
   if (header) {
     std::fprintf(out, "\n--------------------[%.*s:%lX]--------------------\n",
                  static_cast<int>(satellite.size()), satellite.data(), static_cast<unsigned long>(fileNumber));
@@ -116,8 +133,9 @@ SaveStatus saveMessage(const fs::path& message, const fs::path& output, bool hea
   return SaveStatus::Saved;
 }
 
-DeleteStatus deleteMessage(const fs::path& file) {
+DeleteStatus deleteMessage(const fs::path& file, std::uint32_t fileNumber) {
   if (file.empty()) return DeleteStatus::Missing;
+  if (!shared::isFiledName(file.filename().string(), fileNumber)) return DeleteStatus::Refused;
   // Leading ".." parts are a relative folder of the configuration
   // ("..\MAIL"); a ".." after a name climbs out of that name's folder, as a
   // hostile file name from a header would.
@@ -134,6 +152,12 @@ DeleteStatus deleteMessage(const fs::path& file) {
   if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return DeleteStatus::Refused;
   if (::unlink(file.c_str()) != 0) return errno == ENOENT ? DeleteStatus::Missing : DeleteStatus::Failed;
   return DeleteStatus::Deleted;
+}
+
+std::string saveAsName(std::string_view messagePath, std::uint32_t fileNumber) {
+  const std::string leaf = messageFilePath(messagePath).filename().string();
+  const std::string stem = leaf.substr(0, leaf.find('.'));
+  return shared::landingName(fileNumber, (stem.empty() ? shared::hexNumber(fileNumber) : stem) + ".TXT").name;
 }
 
 }  // namespace corvan::display

@@ -110,16 +110,16 @@ TEST_F(LecternFile, SavingOntoTheMessageItselfAppendsOneCopy) {
 
 TEST_F(LecternFile, DeleteRemovesOnlyThePlainFileNamed) {
   writeFile(dir / "1.MSG", "x");
-  EXPECT_EQ(deleteMessage(dir / "1.MSG"), DeleteStatus::Deleted);
+  EXPECT_EQ(deleteMessage(dir / "1.MSG", 1), DeleteStatus::Deleted);
   EXPECT_FALSE(fs::exists(dir / "1.MSG"));
-  EXPECT_EQ(deleteMessage(dir / "1.MSG"), DeleteStatus::Missing);
-  EXPECT_EQ(deleteMessage(fs::path()), DeleteStatus::Missing);
+  EXPECT_EQ(deleteMessage(dir / "1.MSG", 1), DeleteStatus::Missing);
+  EXPECT_EQ(deleteMessage(fs::path(), 0), DeleteStatus::Missing);
 
   // A path climbing out of its folder is refused even where it names a file.
   fs::create_directories(dir / "msg");
   writeFile(dir / "keep.txt", "x");
-  EXPECT_EQ(deleteMessage(dir / "msg" / ".." / "keep.txt"), DeleteStatus::Refused);
-  EXPECT_EQ(deleteMessage(dir / "msg" / "." / ".." / "." / "keep.txt"), DeleteStatus::Refused);
+  EXPECT_EQ(deleteMessage(dir / "msg" / ".." / "keep.txt", 0), DeleteStatus::Refused);
+  EXPECT_EQ(deleteMessage(dir / "msg" / "." / ".." / "." / "keep.txt", 0), DeleteStatus::Refused);
   EXPECT_TRUE(fs::exists(dir / "keep.txt"));
 
   // A relative folder above the current one ("..\MAIL") is a configured place.
@@ -127,21 +127,62 @@ TEST_F(LecternFile, DeleteRemovesOnlyThePlainFileNamed) {
   writeFile(dir / "mail" / "3.MSG", "x");
   const fs::path before = fs::current_path();
   fs::current_path(dir / "msg");
-  EXPECT_EQ(deleteMessage(fs::path("..") / "mail" / "3.MSG"), DeleteStatus::Deleted);
-  EXPECT_EQ(deleteMessage(fs::path(".") / ".." / "keep.txt"), DeleteStatus::Deleted);
+  EXPECT_EQ(deleteMessage(fs::path("..") / "mail" / "3.MSG", 3), DeleteStatus::Deleted);
+  EXPECT_EQ(deleteMessage(fs::path(".") / ".." / "keep.txt", 0), DeleteStatus::Deleted);
   fs::current_path(before);
   EXPECT_FALSE(fs::exists(dir / "mail" / "3.MSG"));
   writeFile(dir / "keep.txt", "x");
 
   // A folder is never removed.
-  EXPECT_EQ(deleteMessage(dir / "msg"), DeleteStatus::Refused);
+  EXPECT_EQ(deleteMessage(dir / "msg", 0), DeleteStatus::Refused);
   EXPECT_TRUE(fs::is_directory(dir / "msg"));
 
   // A link goes, the file it points to stays.
   fs::create_symlink(dir / "keep.txt", dir / "msg" / "2.MSG");
-  EXPECT_EQ(deleteMessage(dir / "msg" / "2.MSG"), DeleteStatus::Deleted);
+  EXPECT_EQ(deleteMessage(dir / "msg" / "2.MSG", 2), DeleteStatus::Deleted);
   EXPECT_FALSE(fs::is_symlink(dir / "msg" / "2.MSG"));
   EXPECT_TRUE(fs::exists(dir / "keep.txt"));
+}
+
+TEST_F(LecternFile, DeleteLeavesEveryFileTheFilingNeverGivesTheMessage) {
+  const char* names[] = {"TAVO.INF", "tavo.dhl", "N0CALL07.OUT", "PKZIP", "CORVAN.INI", "1A2B.DL", "1A2B.ACT", "1A2C.MSG"};
+  for (const char* name : names) {
+    writeFile(dir / name, "x");
+    EXPECT_EQ(deleteMessage(dir / name, 0x1A2B), DeleteStatus::Refused) << name;
+    EXPECT_TRUE(fs::exists(dir / name)) << name;
+  }
+  for (const char* name : {"1A2B.MSG", "BUL123.IN", "PIC1.GIF", "1A2B.GIF"}) {
+    writeFile(dir / name, "x");
+    EXPECT_EQ(deleteMessage(dir / name, 0x1A2B), DeleteStatus::Deleted) << name;
+  }
+}
+
+TEST_F(LecternFile, SavingWritesPlainDataAndNeverIntoAProgramALinkOrAStationFile) {
+  writeFile(dir / "m", "hostile");
+  const mode_t old = ::umask(0);
+  ASSERT_EQ(saveMessage(dir / "m", dir / "new.txt", false, "S", 1), SaveStatus::Saved);
+  ::umask(old);
+  EXPECT_EQ(fs::status(dir / "new.txt").permissions(), fs::perms(0644));
+
+  writeFile(dir / "prog", "#!/bin/sh\n");
+  fs::permissions(dir / "prog", fs::perms(0755));
+  writeFile(dir / "target", "kept");
+  fs::create_symlink(dir / "target", dir / "link");
+  writeFile(dir / "CORVAN.INI", "[Station]\n");
+  for (const char* name : {"prog", "link", "CORVAN.INI", "N0CALL07.OUT"})
+    EXPECT_EQ(saveMessage(dir / "m", dir / name, false, "S", 1), SaveStatus::NoOutput) << name;
+  EXPECT_EQ(readFile(dir / "prog"), "#!/bin/sh\n");
+  EXPECT_EQ(readFile(dir / "target"), "kept");
+  EXPECT_EQ(readFile(dir / "CORVAN.INI"), "[Station]\n");
+  EXPECT_FALSE(fs::exists(dir / "N0CALL07.OUT"));
+}
+
+TEST(LecternSave, TheOfferedNameIsTheMessagesOwnAsText) {
+  EXPECT_EQ(saveAsName("C:\\MSG\\1A2B.MSG", 0x1A2B), "1A2B.TXT");
+  EXPECT_EQ(saveAsName("bbs/BUL123.IN", 0x1A2B), "BUL123.TXT");
+  EXPECT_EQ(saveAsName("", 0x1A2B), "1A2B.TXT");
+  EXPECT_EQ(saveAsName("img/TAVO.GIF", 0x1A2B), "1A2B.TXT");
+  EXPECT_EQ(saveAsName("img/.profile", 0x1A2B), "1A2B.TXT");
 }
 
 }  // namespace
