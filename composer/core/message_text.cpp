@@ -1,5 +1,7 @@
 #include "core/message_text.h"
 
+#include <corvan/shared/message_path.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +129,9 @@ std::string greetingLine(std::string_view greeting, std::string_view to, const s
 }
 
 std::optional<std::string> quotedOriginal(const std::filesystem::path& original) {
+  // The text goes out to the satellite: only a received message, never one
+  // of the station's own files (its settings, its queue, its state).
+  if (!shared::isFiledName(original.filename().string(), 0)) return std::nullopt;
   File f = openFile(original, "r");
   if (!f) return std::nullopt;
   std::string out = "\n";

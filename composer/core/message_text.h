@@ -50,7 +50,8 @@ std::string greetingLine(std::string_view greeting, std::string_view to, const s
 
 // The original message quoted: "\n", then each piece of up to 119 characters
 // behind '>' with a line end added where the piece has none. nullopt when the
-// file cannot be read.
+// file cannot be read, or its name is not one a received message is filed
+// under (CORVAN.INI, TAVO.INF, N0CALL07.OUT ... are never quoted).
 std::optional<std::string> quotedOriginal(const std::filesystem::path& original);
 
 // "\n\n" and the signature file, or nullopt when it cannot be read.

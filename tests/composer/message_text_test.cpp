@@ -84,6 +84,13 @@ TEST(ComposerMessageText, QuoteInPiecesAndSignature) {
   EXPECT_EQ(*q, "\n>first\n>" + std::string(119, 'x') + "\n>" + std::string(11, 'x') + "\n>last without end\n");
   EXPECT_FALSE(quotedOriginal(st.corvan / "gone.txt"));
   EXPECT_FALSE(quotedOriginal(st.corvan));  // a folder is no message
+  // The station's own files never go out in a reply.
+  for (const char* own : {"CORVAN.INI", "TAVO.INF", "N0CALL07.OUT", "USERLIST.TXT"}) {
+    st.write(st.corvan / own, "private\n");
+    EXPECT_FALSE(quotedOriginal(st.corvan / own)) << own;
+  }
+  st.write(st.corvan / "1A2B.MSG", "received\n");
+  EXPECT_EQ(quotedOriginal(st.corvan / "1A2B.MSG"), "\n>received\n");
 
   st.write(st.corvan / "SIG.TXT", "73 de N0CALL\n");
   EXPECT_EQ(signatureBlock(st.corvan / "SIG.TXT"), "\n\n73 de N0CALL\n");
