@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace corvan::platform::detail {
 
@@ -51,6 +53,23 @@ inline int connectUnix(const std::string& path, bool* dead) {
     return -1;
   }
   return fd;
+}
+
+// Appends what a non-blocking socket has ready to in, stopping once in holds
+// more than cap bytes (the frame reader then finds the stream malformed).
+// False when the peer closed the connection or it broke.
+inline bool readReady(int fd, std::vector<std::uint8_t>& in, std::size_t cap) {
+  std::uint8_t buf[16384];
+  for (;;) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) {
+      in.insert(in.end(), buf, buf + n);
+      if (in.size() > cap) return true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
 }
 
 // A listening socket at path (replacing a stale one), -1 on failure.

@@ -127,19 +127,7 @@ void BusEndpoint::Impl::dropConnection(const std::shared_ptr<Connection>& c) {
 void BusEndpoint::Impl::readConnection(const std::shared_ptr<Connection>& c) {
   if (!registered || c->fd < 0) return;
   auto keep = shared_from_this();  // the handler may destroy the endpoint
-  std::uint8_t buf[16384];
-  bool eof = false;
-  for (;;) {
-    ssize_t n = ::recv(c->fd, buf, sizeof buf, 0);
-    if (n > 0) {
-      c->in.insert(c->in.end(), buf, buf + n);
-      if (c->in.size() > 4 + kMaxFrameBody) break;  // caught by takeFrame below
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) eof = true;
-    break;
-  }
+  const bool eof = !readReady(c->fd, c->in, 4 + kMaxFrameBody);  // too much: caught by takeFrame
   for (;;) {
     Frame f;
     TakeResult r = takeFrame(c->in, f);

@@ -47,18 +47,7 @@ struct Client::Impl : std::enable_shared_from_this<Client::Impl> {
 
   // Reads what is there; false when the connection ended or broke.
   bool readAvailable() {
-    std::uint8_t buf[8192];
-    for (;;) {
-      ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-      if (n > 0) {
-        in.insert(in.end(), buf, buf + n);
-        if (in.size() > 4 + wire::kMaxBody) return false;
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-      return false;
-    }
+    return platform::detail::readReady(fd, in, 4 + wire::kMaxBody) && in.size() <= 4 + wire::kMaxBody;
   }
 
   // Sorts received frames: advises are queued, a reply is returned.

@@ -182,19 +182,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   void readFrom(const std::shared_ptr<Conversation>& c) {
     if (c->fd < 0) return;
     auto keep = shared_from_this();
-    std::uint8_t buf[8192];
-    bool eof = false;
-    for (;;) {
-      ssize_t n = ::recv(c->fd, buf, sizeof buf, 0);
-      if (n > 0) {
-        c->in.insert(c->in.end(), buf, buf + n);
-        if (c->in.size() > 4 + wire::kMaxBody) break;
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) eof = true;
-      break;
-    }
+    const bool eof = !platform::detail::readReady(c->fd, c->in, 4 + wire::kMaxBody);
     for (;;) {
       Frame f;
       wire::Take t = wire::take(c->in, f);
