@@ -186,18 +186,7 @@ int sendFrame(Engine& engine) {
   } else {
     out[n++] = 0x00;
   }
-  for (std::size_t i = k.txStart; i < k.txEnd; ++i) {
-    const std::uint8_t b = k.tx[i];
-    if (b == kFesc) {
-      out[n++] = kFesc;
-      out[n++] = kTfesc;
-    } else if (b == kFend) {
-      out[n++] = kFesc;
-      out[n++] = kTfend;
-    } else {
-      out[n++] = b;
-    }
-  }
+  for (std::size_t i = k.txStart; i < k.txEnd; ++i) n += escapeKissByte(k.tx[i], &out[n]);
   out[n++] = kFend;
   k.txStart = k.txEnd;
   int written = port->write(out.data(), n);

@@ -30,6 +30,19 @@ bool frameBytes(Engine& engine, std::span<const std::uint8_t> bytes, std::size_t
 // read index on and advances it; at the write index both indices return to 0.
 std::size_t readReceived(Engine& engine, std::uint8_t* destination, std::size_t count);
 
+// One byte as it stands inside a KISS frame: FEND (C0) becomes DB DC, FESC
+// (DB) becomes DB DD, any other byte stays. Writes 1 or 2 bytes to out and
+// returns how many.
+inline std::size_t escapeKissByte(std::uint8_t b, std::uint8_t out[2]) {
+  if (b != 0xC0 && b != 0xDB) {
+    out[0] = b;
+    return 1;
+  }
+  out[0] = 0xDB;
+  out[1] = b == 0xC0 ? 0xDC : 0xDD;
+  return 2;
+}
+
 // Transmit buffer: 2048 bytes, the frame is [start, end); both are 512 when
 // empty so that headers go in front of data already placed.
 void resetTransmitBuffer(Engine& engine);

@@ -4,6 +4,7 @@
 
 #include "core/engine.h"
 #include "core/time_text.h"
+#include "link/kiss.h"
 
 namespace corvan::engine {
 
@@ -55,15 +56,8 @@ void writeKissRecord(std::FILE* file, std::span<const std::uint8_t> frame) {
   std::fputc(0xC0, file);
   std::fputc(0x00, file);
   for (std::uint8_t b : frame) {
-    if (b == 0xDB) {
-      std::fputc(0xDB, file);
-      std::fputc(0xDD, file);
-    } else if (b == 0xC0) {
-      std::fputc(0xDB, file);
-      std::fputc(0xDC, file);
-    } else {
-      std::fputc(b, file);
-    }
+    std::uint8_t escaped[2];
+    std::fwrite(escaped, 1, escapeKissByte(b, escaped), file);
   }
   std::fputc(0xC0, file);
 }
