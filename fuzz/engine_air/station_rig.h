@@ -21,6 +21,7 @@
 #include "config/services.h"
 #include "core/engine.h"
 #include "requests/request_module.h"
+#include "testing/null_host.h"
 
 namespace corvan::robust {
 
@@ -49,28 +50,6 @@ class TailSink final : public engine::EngineSink {
   std::uint64_t m_all = 0;
 };
 
-// A host without a window that records the program starts it is asked for.
-class RecordingHost final : public engine::EngineHost {
- public:
-  std::vector<std::string> started;
-  void setTitle(std::string_view) override {}
-  void enableSessionMenus(bool) override {}
-  void checkMenuItem(int, bool) override {}
-  void postClose() override {}
-  void destroyWindow() override {}
-  void messageBox(std::string_view, std::string_view) override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return false; }
-  bool setSystemClock(std::uint32_t) override { return true; }
-  void broadcastTimeChange() override {}
-  void beep(bool) override {}
-  void playWave(std::string_view) override {}
-  int startProgram(std::string_view cmd, engine::StartShow) override {
-    started.emplace_back(cmd);
-    return 33;
-  }
-  bool windowExists(std::string_view, std::string_view) override { return false; }
-  void closeWindow(std::string_view, std::string_view) override {}
-};
 
 struct RigOptions {
   std::filesystem::path root;        // config home; the satellite folder is root/sat
@@ -109,7 +88,7 @@ class StationRig {
 
   platform::VirtualTimers timers;
   TailSink sink;
-  RecordingHost host;
+  engine::doubles::NullHost host{true, 33};  // records the program starts
   engine::BroadcastReception reception;
   engine::RequestModule requests;
   engine::EngineServices services;

@@ -32,29 +32,13 @@
 #include "requests/modern_requests.h"
 #include "requests/request_module.h"
 #include "scratch_home.h"
+#include "testing/null_host.h"
 
 namespace {
 
 using namespace corvan;
 using namespace corvan::engine;
 
-class QuietHost final : public EngineHost {
- public:
-  void setTitle(std::string_view) override {}
-  void enableSessionMenus(bool) override {}
-  void checkMenuItem(int, bool) override {}
-  void postClose() override {}
-  void destroyWindow() override {}
-  void messageBox(std::string_view, std::string_view) override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return false; }
-  bool setSystemClock(std::uint32_t) override { return true; }
-  void broadcastTimeChange() override {}
-  void beep(bool) override {}
-  void playWave(std::string_view) override {}
-  int startProgram(std::string_view, StartShow) override { return 33; }
-  bool windowExists(std::string_view, std::string_view) override { return false; }
-  void closeWindow(std::string_view, std::string_view) override {}
-};
 
 // One station for the whole run; its folder is emptied now and then.
 struct ModernStation {
@@ -92,7 +76,7 @@ struct ModernStation {
   corvan::fuzz::ScratchHome home{"cvfm"};
   const std::filesystem::path root = home.root();
   NullSink sink;
-  QuietHost host;
+  doubles::NullHost host{true, 33};
   platform::VirtualTimers timers{1'750'000'000u};
   BroadcastReception reception;
   RequestModule requests{7};

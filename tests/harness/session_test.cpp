@@ -116,7 +116,7 @@ class TwoSatelliteAir {
 
   platform::VirtualTimers timers{harness::kAirStart};
   harness::RecordingSink sink;
-  harness::QuietHost host;
+  engine::doubles::NullHost host{true, 33};
   engine::BroadcastReception reception;
   engine::EngineServices services;
   std::unique_ptr<engine::Engine> engine;

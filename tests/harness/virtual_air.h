@@ -21,6 +21,7 @@
 #include "core/engine.h"
 #include "core/hooks.h"
 #include "core/sink.h"
+#include "testing/null_host.h"
 
 namespace corvan::harness {
 
@@ -75,34 +76,6 @@ class RecordingSink final : public engine::EngineSink {
   std::string pane(engine::StatusPane p) const { return panes[static_cast<int>(p)]; }
 };
 
-// A host with no window: it takes the clock setting and records program starts.
-class QuietHost final : public engine::EngineHost {
- public:
-  std::vector<std::uint32_t> clockSets;
-  std::vector<std::string> started;
-  int closesPosted = 0;
-  void setTitle(std::string_view) override {}
-  void enableSessionMenus(bool) override {}
-  void checkMenuItem(int, bool) override {}
-  void postClose() override { ++closesPosted; }
-  void destroyWindow() override {}
-  void messageBox(std::string_view, std::string_view) override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return false; }
-  bool setSystemClock(std::uint32_t t) override {
-    clockSets.push_back(t);
-    return true;
-  }
-  void broadcastTimeChange() override {}
-  void beep(bool) override {}
-  void playWave(std::string_view) override {}
-  int startProgram(std::string_view cmd, engine::StartShow) override {
-    started.emplace_back(cmd);
-    return 33;
-  }
-  bool windowExists(std::string_view, std::string_view) override { return false; }
-  void closeWindow(std::string_view, std::string_view) override {}
-};
-
 struct AirConfig {
   satsim::SimConfig sim;
   std::string station = "N0CALL";
@@ -132,7 +105,7 @@ class VirtualAir {
 
   platform::VirtualTimers timers{kAirStart};
   RecordingSink sink;
-  QuietHost host;
+  engine::doubles::NullHost host{true, 33};  // takes the clock setting, starts programs
   std::unique_ptr<satsim::Simulator> sim;
   std::unique_ptr<engine::Engine> engine;
   std::vector<std::string> simLog;

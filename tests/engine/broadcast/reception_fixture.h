@@ -22,6 +22,7 @@
 #include "broadcast/program_bus.h"
 #include "broadcast/reception.h"
 #include "core/engine.h"
+#include "testing/null_host.h"
 #include "../scratch_dir.h"
 
 namespace corvan::engine::test {
@@ -69,29 +70,6 @@ class Sink final : public EngineSink {
     statuses.clear();
     panes.clear();
   }
-};
-
-class Host final : public EngineHost {
- public:
-  std::vector<std::string> started;
-  int beeps = 0;
-  void setTitle(std::string_view) override {}
-  void enableSessionMenus(bool) override {}
-  void checkMenuItem(int, bool) override {}
-  void postClose() override {}
-  void destroyWindow() override {}
-  void messageBox(std::string_view, std::string_view) override {}
-  bool askOkCancel(std::string_view, std::string_view) override { return false; }
-  bool setSystemClock(std::uint32_t) override { return true; }
-  void broadcastTimeChange() override {}
-  void beep(bool) override { ++beeps; }
-  void playWave(std::string_view) override {}
-  int startProgram(std::string_view cmd, StartShow) override {
-    started.emplace_back(cmd);
-    return 33;
-  }
-  bool windowExists(std::string_view, std::string_view) override { return false; }
-  void closeWindow(std::string_view, std::string_view) override {}
 };
 
 // Windows that "exist", and every message sent or posted to them.
@@ -282,7 +260,7 @@ class ReceptionTest : public ::testing::Test {
 
   ReceptionScratch dir;
   Sink sink;
-  Host host;
+  doubles::NullHost host{true, 33};
   FakeBus bus;
   FakePolicy policy;
   BroadcastReception reception;
