@@ -1,8 +1,13 @@
 #include "core/session.h"
 
 #include <cstdio>
+#include <filesystem>
+
+#include "core/message_file.h"
 
 namespace corvan::display {
+
+namespace fs = std::filesystem;
 
 namespace {
 std::string hex(std::uint32_t n) {
@@ -25,7 +30,15 @@ std::array<std::pair<std::string, std::string>, 5> headerLines(const StartArgs& 
 }
 
 std::string replyCommandLine(const StartArgs& a) {
-  return "QUILL.EXE D~" + a.source + "\nS~" + a.satellite + "\nT~" + a.title + "\nF~" + a.path;
+  // The composer works in the suite folder: a path from this program's
+  // folder would name nothing there.
+  std::string path = a.path;
+  if (!path.empty()) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(messageFilePath(a.path), ec);
+    if (!ec) path = full.lexically_normal().string();
+  }
+  return "QUILL.EXE D~" + a.source + "\nS~" + a.satellite + "\nT~" + a.title + "\nF~" + path;
 }
 
 std::string printJobName(const StartArgs& a) {

@@ -21,7 +21,7 @@ std::string browserTitle(const std::string& satellite);
 std::array<std::pair<std::string, std::string>, 5> headerLines(const StartArgs& a);
 
 // The composer's command line for a reply: "QUILL.EXE D~%s\nS~%s\nT~%s\nF~%s"
-// with the source, satellite, title and message path.
+// with the source, satellite, title and message path, the path made absolute.
 std::string replyCommandLine(const StartArgs& a);
 
 // "Lectern [%s:%lu]": satellite and file number in decimal.

@@ -78,12 +78,15 @@ class CabinetActions : public ::testing::Test {
     fs::current_path(saved);
     fs::remove_all(root);
   }
-  void writeIni(const std::string& extra) {
+  // Message folders absolute, or relative to the satellite folder.
+  void writeIni(const std::string& extra, bool relativeFolders = false) {
+    auto folder = [&](const char* name) {
+      return relativeFolders ? std::string("..\\") + name : (root / name).string();
+    };
     std::ofstream(root / "CORVAN.INI")
         << "[Station]\nCallsign=G4KLX\n[General]\nSatellites=2\n[Satellite 1]\nName=AO-16\nSatellite Directory="
-        << sat.string() << "\nMy Message Directory=" << (root / "mine").string()
-        << "\nMessage Directory=" << (root / "msg").string() << "\nImage Directory=" << (root / "img").string()
-        << "\nBinary Directory=" << (root / "bin").string() << "\n[Satellite 2]\nName=UO-22\nSatellite Directory="
+        << sat.string() << "\nMy Message Directory=" << folder("mine") << "\nMessage Directory=" << folder("msg")
+        << "\nImage Directory=" << folder("img") << "\nBinary Directory=" << folder("bin") << "\n[Satellite 2]\nName=UO-22\nSatellite Directory="
         << (root / "sat2").string() << "\n[Programs]\nLECTERN=" << argdump().string()
         << "\nQUILL=" << argdump().string() << "\nPBRUSH=" << argdump().string() << "\n"
         << extra;
@@ -194,6 +197,34 @@ TEST_F(CabinetActions, ReplyAndNewMessageStartTheComposer) {
   EXPECT_EQ(startedArgs(), std::vector<std::string>{"D~G0ABC\nS~AO-16\nT~Note 20"});
   window->runCommand(cmd::kSend);
   EXPECT_EQ(startedArgs(), std::vector<std::string>{"S~AO-16"});
+}
+
+TEST_F(CabinetActions, RelativeFoldersReachTheStartedProgramsAsAbsolutePaths) {
+  // The started programs change folder; a path from the satellite folder
+  // would name nothing there.
+  writeIni("", true);
+  open();
+  auto fileOf = [](const std::string& arg) {
+    const auto at = arg.find("F~");
+    const std::string path = at == std::string::npos ? arg : arg.substr(at + 2, arg.find('\n', at) - at - 2);
+    EXPECT_TRUE(fs::path(path).is_absolute()) << path;
+    return fs::path(path).lexically_normal();
+  };
+  select(25);
+  window->runCommand(cmd::kReply);
+  auto args = startedArgs();
+  ASSERT_EQ(args.size(), 1u);
+  EXPECT_EQ(fileOf(args[0]), root / "mine" / "19.MSG");
+  window->runCommand(cmd::kView);
+  args = startedArgs();
+  ASSERT_EQ(args.size(), 1u);
+  EXPECT_EQ(args[0].rfind("F~", 0), 0u);
+  EXPECT_EQ(fileOf(args[0]), root / "mine" / "19.MSG");
+  select(24);
+  window->runCommand(cmd::kView);
+  args = startedArgs();
+  ASSERT_EQ(args.size(), 1u);
+  EXPECT_EQ(fileOf(args[0]), root / "img" / "PIC1.GIF");
 }
 
 TEST_F(CabinetActions, DeleteAsksFirst) {

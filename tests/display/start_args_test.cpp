@@ -1,5 +1,7 @@
 #include "core/start_args.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "core/session.h"
@@ -76,6 +78,11 @@ TEST(LecternArgs, ReplyLineCarriesSourceSatelliteTitleAndPath) {
   EXPECT_EQ(replyCommandLine(a), "QUILL.EXE D~W1AW\nS~AO-16\nT~Hi\nF~/m/1.MSG");
   a = parseStartArgs("F~/m/1.MSG\nS~AO-16\nT~Hi\n");
   EXPECT_EQ(replyCommandLine(a), "QUILL.EXE D~\nS~AO-16\nT~Hi\nF~/m/1.MSG");
+  // A relative path (a hand start in the message folder) reaches the
+  // composer from the root.
+  a = parseStartArgs("F~msg\\1.MSG\nS~AO-16\nT~Hi\n");
+  EXPECT_EQ(replyCommandLine(a),
+            "QUILL.EXE D~\nS~AO-16\nT~Hi\nF~" + (std::filesystem::current_path() / "msg" / "1.MSG").string());
 }
 
 }  // namespace
