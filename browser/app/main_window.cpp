@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include <corvan/platform/paths.h>
+#include <corvan/platform/reaper.h>
 #include <corvan/platform/ui.h>
 #include <corvan/shared/messages.h>
 
@@ -64,6 +65,10 @@ MainWindow::MainWindow(platform::Profile ini, Options options) : m_ini(std::move
   buildScrollBars();
   buildMenu();
   fillViewSelector();
+
+  // Every program started from here is reaped when it ends.
+  auto* reaper = new platform::ChildReaper(this);
+  connect(reaper, &platform::ChildReaper::ended, this, &MainWindow::programEnded);
 
   m_placement = WindowPlacement::read(m_ini);
   if (options.registerOnBus) {

@@ -136,6 +136,8 @@ class MainWindow : public QMainWindow, public BrowserHost {
   void replyToMessage();
   void newMessage();
   void deleteMessage();
+  void programEnded(int pid, int status);
+  void noDesktopOpener(const std::filesystem::path& file);
   void showInformation(const DirectoryEntry& entry);
   void showStatistics();
   void fileSearch();
@@ -169,6 +171,8 @@ class MainWindow : public QMainWindow, public BrowserHost {
   WindowPlacement m_placement;
   bool m_closed = false;
   QString m_lastPdf;
+  // Desktop openers still running, by process id, with the file each opens.
+  std::map<int, std::filesystem::path> m_desktopOpens;
 };
 
 }  // namespace corvan::browser

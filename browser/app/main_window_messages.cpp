@@ -30,7 +30,32 @@ void MainWindow::viewMessage() {
       }
       return;
     }
+    case ViewStart::Kind::Desktop: {
+      const auto r = platform::openWithDesktop(v.file);
+      if (!r.started()) {
+        noDesktopOpener(v.file);
+        return;
+      }
+      // The opener's exit status says whether the desktop found a program.
+      m_desktopOpens[r.pid] = v.file;
+      return;
+    }
   }
+}
+
+void MainWindow::programEnded(int pid, int status) {
+  const auto it = m_desktopOpens.find(pid);
+  if (it == m_desktopOpens.end()) return;
+  const std::filesystem::path file = it->second;
+  m_desktopOpens.erase(it);
+  if (status != 0) noDesktopOpener(file);
+}
+
+void MainWindow::noDesktopOpener(const std::filesystem::path& file) {
+  platform::messageBox("Cabinet",
+                       "No program on this desktop opens " + file.filename().string() +
+                           ".\nName one for its extension under [Extensions] in WIN.INI.",
+                       platform::MB_OK, platform::MB_ICONEXCLAMATION, this);
 }
 
 void MainWindow::replyToMessage() {

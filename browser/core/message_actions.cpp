@@ -105,6 +105,18 @@ std::string fileExtension(std::string_view fileName) {
   return dot == std::string_view::npos ? std::string() : std::string(fileName.substr(dot + 1));
 }
 
+bool runsOnTheDesktop(std::string_view extension) {
+  static constexpr std::string_view kRunnable[] = {
+      "EXE", "COM", "BAT", "CMD", "PIF", "SCR", "MSI", "LNK", "DESKTOP", "SH", "BASH", "CSH", "KSH", "ZSH",
+      "RUN", "BIN", "APPIMAGE", "JAR", "PY", "PL", "RB", "JS", "VBS", "PS1", "DEB", "RPM", "FLATPAKREF"};
+  const std::string upper = upperCase(std::string(extension));
+  // After the first "." the name may hold more: "A.TAR.SH" ends in SH.
+  const std::string last = upper.substr(upper.rfind('.') == std::string::npos ? 0 : upper.rfind('.') + 1);
+  for (std::string_view r : kRunnable)
+    if (upper == r || last == r) return true;
+  return false;
+}
+
 ViewStart viewStart(const DirectoryEntry& e, const MessageFolders& folders, const BrowserConfig& config,
                     std::string_view satellite, const platform::Profile& winIni) {
   ViewStart v;
@@ -140,7 +152,13 @@ ViewStart viewStart(const DirectoryEntry& e, const MessageFolders& folders, cons
       const std::string name = file->filename().string();
       const std::string stem = (file->parent_path() / name.substr(0, name.find('.'))).string();
       auto cmd = associationCommand(assoc, stem);
-      if (!cmd) return v;
+      if (!cmd) {
+        // No association of our own: the desktop's, for what only shows.
+        if (runsOnTheDesktop(ext)) return v;
+        v.kind = ViewStart::Kind::Desktop;
+        v.file = *file;
+        return v;
+      }
       // The rule spells the extension as the association does; where the
       // file on disk is spelt otherwise, the program gets the file that is
       // there, as a case-blind file system would give it.

@@ -69,14 +69,21 @@ std::string fileExtension(std::string_view fileName);
 
 // What viewing an entry starts.
 struct ViewStart {
-  enum class Kind { Nothing, Display, Associated } kind = Kind::Nothing;
+  enum class Kind { Nothing, Display, Associated, Desktop } kind = Kind::Nothing;
   std::string commandLine;       // Display: the display program's command line
   AssociatedCommand associated;  // Associated
+  std::filesystem::path file;    // Desktop: the file for the desktop's opener
 };
+
+// Extensions the desktop's opener would run rather than show (programs,
+// scripts, launchers, packages): a file from the air with one of them is
+// never handed to it.
+bool runsOnTheDesktop(std::string_view extension);
 
 // View (command 107): the display program for text types 0, 1, 2, 8, 9; the
 // program associated with the extension for types 6, 7, 12..16, never for
-// "EXE" and "COM"; nothing without an existing file or an association.
+// "EXE" and "COM"; without an association the desktop's opener, unless the
+// extension is one it would run; nothing without an existing file.
 ViewStart viewStart(const DirectoryEntry& entry, const MessageFolders& folders, const BrowserConfig& config,
                     std::string_view satellite, const platform::Profile& winIni);
 

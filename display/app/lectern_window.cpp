@@ -12,6 +12,7 @@
 #include <corvan/platform/bus.h>
 #include <corvan/platform/font.h>
 #include <corvan/platform/paths.h>
+#include <corvan/platform/reaper.h>
 #include <corvan/platform/ui.h>
 #include <corvan/shared/messages.h>
 #include <corvan/shared/toolbar.h>
@@ -45,6 +46,8 @@ LecternWindow::LecternWindow(platform::Profile ini, Hooks hooks, QWidget* parent
     : QWidget(parent), m_ini(std::move(ini)), m_hooks(std::move(hooks)) {
   setWindowTitle(QString::fromLatin1(kCaption));
   setObjectName(QStringLiteral("Lectern"));
+  // The composers started for replies are reaped when they end.
+  new platform::ChildReaper(this);
   setWindowIcon(QIcon(programIcon()));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);

@@ -12,6 +12,7 @@
 #include <corvan/platform/comm.h>
 #include <corvan/platform/paths.h>
 #include <corvan/platform/profile.h>
+#include <corvan/platform/reaper.h>
 
 #include "broadcast/program_messages.h"
 #include "app/dialogs/engine_dialogs.h"
@@ -54,6 +55,9 @@ EngineRuntime::EngineRuntime(EngineSink& sink, EngineHost& host, QObject* parent
                  m_modules->services()};
   m_engine = std::make_unique<Engine>(std::move(w));
   m_modules->attach(*m_engine);
+  // Cabinet, Quill, Postie and the sound player end on their own; each is
+  // reaped then instead of waiting as a zombie for the engine's end.
+  new platform::ChildReaper(this);
   m_timers.setCallback([this](int id) { onTimer(*m_engine, id); });
 }
 

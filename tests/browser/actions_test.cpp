@@ -24,6 +24,7 @@
 #include <corvan/platform/ui.h>
 #include <corvan/shared/request_table.h>
 
+#include "../harness/child_processes.h"
 #include "core/commands.h"
 #include "store_fixture.h"
 #include "window_fixture.h"
@@ -225,6 +226,65 @@ TEST_F(CabinetActions, RelativeFoldersReachTheStartedProgramsAsAbsolutePaths) {
   args = startedArgs();
   ASSERT_EQ(args.size(), 1u);
   EXPECT_EQ(fileOf(args[0]), root / "img" / "PIC1.GIF");
+}
+
+TEST_F(CabinetActions, PicturesWithoutAnAssociationGoToTheDesktopsOpener) {
+  std::ofstream(root / "WIN.INI") << "[Extensions]\n";
+  const fs::path tools = root / "tools";
+  fs::create_directories(tools);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  auto useOpener = [&](const std::string& script) {
+    fs::remove(tools / "xdg-open");
+    if (script.empty()) {
+      fs::create_symlink(argdump(), tools / "xdg-open");
+    } else {
+      std::ofstream(tools / "xdg-open") << script;
+      fs::permissions(tools / "xdg-open", fs::perms::owner_all);
+    }
+  };
+  open();
+  auto shownBoxes = [&] {
+    for (int i = 0; i < 500 && boxes.shown().empty(); ++i) {
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return boxes.shown().size();
+  };
+
+  // The desktop opens it: nothing is said.
+  setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
+  useOpener("");
+  select(24);
+  window->runCommand(cmd::kView);
+  EXPECT_EQ(startedArgs(), std::vector<std::string>{(root / "img" / "PIC1.GIF").string()});
+  ASSERT_TRUE(corvan::testing::noChildrenWithin(std::chrono::seconds(10), [] { QApplication::processEvents(); }));
+  EXPECT_TRUE(boxes.shown().empty());
+
+  // The desktop finds no program for it.
+  useOpener("#!/bin/sh\nexit 3\n");
+  window->runCommand(cmd::kView);
+  ASSERT_EQ(shownBoxes(), 1u);
+  EXPECT_EQ(boxes.shown()[0].caption, "Cabinet");
+  EXPECT_NE(boxes.shown()[0].text.find("PIC1.GIF"), std::string::npos) << boxes.shown()[0].text;
+  EXPECT_NE(boxes.shown()[0].text.find("WIN.INI"), std::string::npos) << boxes.shown()[0].text;
+
+  // No opener at all.
+  boxes.clear();
+  setenv("PATH", (root / "none").c_str(), 1);
+  window->runCommand(cmd::kView);
+  EXPECT_EQ(boxes.shown().size(), 1u);
+  setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(CabinetActions, StartedProgramsAreReapedWhenTheyEnd) {
+  open();
+  select(25);
+  for (int command : {cmd::kView, cmd::kReply, cmd::kSend}) {
+    window->runCommand(command);
+    startedArgs();
+  }
+  EXPECT_TRUE(corvan::testing::noChildrenWithin(std::chrono::seconds(10), [] { QApplication::processEvents(); }))
+      << corvan::testing::childProcesses(true) << " programs left unreaped";
 }
 
 TEST_F(CabinetActions, DeleteAsksFirst) {

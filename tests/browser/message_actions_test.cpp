@@ -211,10 +211,27 @@ TEST_F(BrowserFiles, ViewStartsTheAssociatedProgramButNeverAProgramFile) {
   touch(root / "bin" / "NOEXT");
   touch(root / "img" / "P.PCX");
   touch(root / "img" / "P.JPG");
-  EXPECT_EQ(view(entry(13, "ALL", "NOTE.TXT")).kind, ViewStart::Kind::Nothing);  // association without "^"
-  EXPECT_EQ(view(entry(12, "ALL", "NOEXT")).kind, ViewStart::Kind::Nothing);     // no extension
-  EXPECT_EQ(view(entry(15, "ALL", "P.PCX")).kind, ViewStart::Kind::Nothing);     // empty association
-  EXPECT_EQ(view(entry(16, "ALL", "P.JPG")).kind, ViewStart::Kind::Nothing);     // none at all
+  EXPECT_EQ(view(entry(12, "ALL", "NOEXT")).kind, ViewStart::Kind::Nothing);  // no extension
+  // Without a usable association the desktop's opener gets the file...
+  const struct {
+    int type;
+    const char* name;
+    fs::path file;
+  } desktop[] = {
+      {13, "NOTE.TXT", root / "bin" / "NOTE.TXT"},  // association without "^"
+      {15, "P.PCX", root / "img" / "P.PCX"},        // empty association
+      {16, "P.JPG", root / "img" / "P.JPG"},        // none at all
+  };
+  for (const auto& c : desktop) {
+    const ViewStart d = view(entry(c.type, "ALL", c.name));
+    EXPECT_EQ(d.kind, ViewStart::Kind::Desktop) << c.name;
+    EXPECT_EQ(d.file, c.file) << c.name;
+  }
+  // ...but never one it would run.
+  for (const char* name : {"RUN.SH", "START.DESKTOP", "A.TAR.sh", "SETUP.BAT"}) {
+    touch(root / "bin" / name);
+    EXPECT_EQ(view(entry(12, "ALL", name)).kind, ViewStart::Kind::Nothing) << name;
+  }
 }
 
 TEST_F(BrowserFiles, ReplyCarriesTheFileOnlyForTextMessagesOnDisk) {

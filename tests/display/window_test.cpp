@@ -21,6 +21,7 @@
 #include <corvan/platform/ui.h>
 #include <corvan/shared/toolbar.h>
 
+#include "../harness/child_processes.h"
 #include "app/print_job.h"
 #include "app/printer_setup_dialog.h"
 #include "core/print_layout.h"
@@ -249,6 +250,8 @@ TEST_F(LecternWindowTest, ReplyReachesTheComposerAsOneArgument) {
   window->runCommand(102);
   ASSERT_TRUE(waitFor([&] { return fs::exists(out); }, 5000));
   EXPECT_EQ(readFile(out), "D~W1AW\nS~AO-16\nT~Hello there\nF~" + message.string() + "1");
+  // The composer ended: it is reaped, not left as a zombie.
+  EXPECT_TRUE(corvan::testing::noChildrenWithin(std::chrono::seconds(10), [] { QApplication::processEvents(); }));
 }
 
 TEST_F(LecternWindowTest, SaveAsAppendsWithTheHeaderLine) {

@@ -17,6 +17,7 @@
 #include <corvan/platform/profile.h>
 #include <corvan/platform/ui.h>
 
+#include "../harness/child_processes.h"
 #include "app/main_window.h"
 #include "app/runtime.h"
 #include "core/command_ids.h"
@@ -167,6 +168,28 @@ TEST_F(MainWindowTest, CloseRunsThroughTheEngineAndSavesThePlacement) {
   EXPECT_EQ(ini.getInt("TAVO", "cxWidth", 0), 600);
   EXPECT_EQ(ini.getInt("TAVO", "Reopen", -1), 0);
   EXPECT_TRUE(ini.hasKey("TAVO", "Upload xLeft"));
+}
+
+TEST_F(MainWindowTest, StartedProgramsAreReapedWhenTheyEnd) {
+  const auto script = m_root / "started.sh";
+  std::ofstream(script) << "touch \"$0.$$\"\n";
+  writeIni("x=1\n[Programs]\nCABINET=/bin/sh " + script.string() + "\nQUILL=/bin/sh " + script.string() + "\n");
+  MainWindow w;
+  w.start("SAT");
+  w.action(command_id::kDirectory)->trigger();
+  w.action(command_id::kSendMsg)->trigger();
+  auto started = [&] {
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(m_root))
+      n += f.path().filename().string().rfind("started.sh.", 0) == 0;
+    return n;
+  };
+  QElapsedTimer t;
+  t.start();
+  while (started() < 2 && t.elapsed() < 10000) spin(20);
+  ASSERT_EQ(started(), 2);
+  EXPECT_TRUE(corvan::testing::noChildrenWithin(std::chrono::seconds(10), [] { spin(20); }))
+      << corvan::testing::childProcesses(true) << " programs left unreaped";
 }
 
 }  // namespace
