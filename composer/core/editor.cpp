@@ -5,21 +5,51 @@
 
 namespace corvan::composer {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-std::vector<std::string> words(const char* text) {
+std::vector<std::string> words(std::string_view text) {
   std::vector<std::string> out;
   std::string w;
-  for (const char* p = text; p && *p; ++p) {
-    if (*p == ' ' || *p == '\t') {
+  for (char c : text) {
+    if (c == ' ' || c == '\t') {
       if (!w.empty()) out.push_back(std::move(w));
       w.clear();
     } else {
-      w.push_back(*p);
+      w.push_back(c);
     }
   }
   if (!w.empty()) out.push_back(std::move(w));
   return out;
+}
+
+// Desktop editors: run directly. The words after the name keep the ones that
+// would hand the file to an instance already open waiting for their window.
+struct DesktopEditor {
+  std::string_view name;
+  std::vector<std::string> waitArgs;
+};
+const std::vector<DesktopEditor>& desktopEditors() {
+  static const std::vector<DesktopEditor> kEditors = {
+      {"gedit", {"--wait"}},  {"gnome-text-editor", {"--standalone"}},
+      {"kate", {"--block"}},  {"kwrite", {}},
+      {"mousepad", {"--disable-server"}},
+      {"leafpad", {}},        {"xedit", {}},
+      {"pluma", {}},          {"xed", {"--wait"}},
+      {"featherpad", {"--standalone"}},
+      {"geany", {"-i"}},      {"gvim", {"-f"}},
+      {"code", {"--wait"}},   {"codium", {"--wait"}},
+      {"subl", {"--wait"}},
+  };
+  return kEditors;
+}
+
+const DesktopEditor* desktopEditor(const fs::path& program) {
+  const std::string name = program.filename().string();
+  for (const auto& e : desktopEditors())
+    if (name == e.name) return &e;
+  return nullptr;
 }
 
 }  // namespace
@@ -38,28 +68,72 @@ bool namesNotepad(const std::string& editorSetting) {
   return program == "NOTEPAD" || program == "NOTEPAD.EXE";
 }
 
-platform::LaunchResult startEditor(const std::string& editorSetting, const std::filesystem::path& file) {
-  if (namesNotepad(editorSetting) && !platform::findProgram("NOTEPAD")) {
-    for (const EditorChoice& c : notepadStandIns()) {
-      auto exe = platform::findProgram(c.program.string());
-      if (!exe) continue;
-      std::vector<std::string> args = c.args;
+bool isTerminalEditor(const fs::path& program) { return desktopEditor(program) == nullptr; }
+
+std::vector<EditorChoice> editorCommandsFor(const fs::path& file, const ProgramLookup& find,
+                                            const EnvironmentLookup& environment) {
+  std::vector<EditorChoice> out;
+  std::optional<fs::path> terminal = find("x-terminal-emulator");
+  if (!terminal) terminal = find("xterm");
+
+  // An editor command of words (program first): direct for a desktop editor,
+  // in a terminal window for any other.
+  auto add = [&](std::vector<std::string> command) {
+    if (command.empty()) return;
+    const auto exe = find(command.front());
+    if (!exe) return;
+    std::vector<std::string> rest(command.begin() + 1, command.end());
+    if (const DesktopEditor* d = desktopEditor(*exe)) {
+      if (rest.empty()) rest = d->waitArgs;
+      rest.push_back(file.string());
+      out.push_back({*exe, std::move(rest)});
+    } else if (terminal) {
+      std::vector<std::string> args = {"-e", exe->string()};
+      args.insert(args.end(), rest.begin(), rest.end());
       args.push_back(file.string());
-      return platform::startProgram(*exe, args, platform::ShowState::Normal);
+      out.push_back({*terminal, std::move(args)});
     }
-    // A terminal editor in a terminal window as the last resort.
-    if (auto xterm = platform::findProgram("xterm")) {
-      const char* env = std::getenv("VISUAL");
-      if (!env || !*env) env = std::getenv("EDITOR");
-      std::vector<std::string> editor = words(env);
-      if (editor.empty()) editor = {platform::findProgram("nano") ? "nano" : "vi"};
-      std::vector<std::string> args = {"-e"};
-      args.insert(args.end(), editor.begin(), editor.end());
-      args.push_back(file.string());
-      return platform::startProgram(*xterm, args, platform::ShowState::Normal);
-    }
+  };
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    if (const auto value = environment(variable)) add(words(*value));
   }
-  return platform::winExec(editorSetting + " " + file.string(), platform::ShowState::Normal);
+  add({"sensible-editor"});
+  for (const EditorChoice& c : notepadStandIns()) {
+    const auto exe = find(c.program.string());
+    if (!exe) continue;
+    std::vector<std::string> args = c.args;
+    args.push_back(file.string());
+    out.push_back({*exe, std::move(args)});
+  }
+  return out;
+}
+
+platform::LaunchResult startEditor(const std::string& editorSetting, const fs::path& file) {
+  // The editor may run in a folder of its own (a terminal's home): the file
+  // goes to it by its full name.
+  std::error_code ec;
+  const fs::path full = fs::absolute(file, ec);
+  const fs::path& target = ec ? file : full;
+  if (namesNotepad(editorSetting) && !platform::findProgram("NOTEPAD")) {
+    const auto commands = editorCommandsFor(
+        target, [](std::string_view name) { return platform::findProgram(name); },
+        [](const char* name) -> std::optional<std::string> {
+          const char* v = std::getenv(name);
+          if (!v || !*v) return std::nullopt;
+          return std::string(v);
+        });
+    for (const EditorChoice& c : commands) {
+      const auto r = platform::startProgram(c.program, c.args, platform::ShowState::Normal);
+      if (r.started()) return r;
+    }
+    return platform::LaunchResult{2, -1};
+  }
+  return platform::winExec(editorSetting + " " + target.string(), platform::ShowState::Normal);
+}
+
+std::string editorFailureText(const std::string& editorSetting) {
+  return "Unable to start the editor \"" + editorSetting +
+         "\".\nSet Editor in the [Quill] section of CORVAN.INI to an editor that is installed.";
 }
 
 }  // namespace corvan::composer

@@ -120,7 +120,7 @@ void Composer::EditMessage(const std::string& toField, bool copyOriginalChecked)
   m_edited = true;
   if (!r.started()) {
     // No task will ever end: leave the form usable rather than locked.
-    m_host.messageBox(kErrorCaption, "Unable to start the editor", kOk | kIconExclamation);
+    m_host.messageBox(kErrorCaption, editorFailureText(m_settings.editor), kOk | kIconExclamation);
     m_host.setButtonsEnabled(true);
     return;
   }
