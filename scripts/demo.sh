@@ -161,7 +161,7 @@ if ((${#downloads[@]})); then
 else
   echo "-- no file downloaded in this pass"
 fi
-messages=("$sat"/*.MSG)
+messages=("$sat"/*.MSG "$sat"/MSG/*.MSG "$sat"/MYMSG/*.MSG)
 if ((${#messages[@]})); then
   echo "-- messages filed by the mail processor for the browser: ${messages[*]##*/}"
 fi
