@@ -8,12 +8,33 @@
 
 namespace corvan::browser {
 
+QFont fitDirectoryPrint(QPrinter& printer, const QFont& font) {
+  // The file number column (9 characters) and the whole line text (101).
+  const QString widest(9 + 101, QLatin1Char('M'));
+  auto fits = [&](const QFont& f) {
+    return QFontMetricsF(f, &printer).horizontalAdvance(widest) <= printer.width();
+  };
+  for (bool turned : {false, true}) {
+    if (turned) printer.setPageOrientation(QPageLayout::Landscape);
+    for (qreal size = font.pointSizeF(); size >= kSmallestPrintPoints; size -= 0.5) {
+      QFont f = font;
+      f.setPointSizeF(size);
+      if (fits(f)) return f;
+    }
+  }
+  // Even landscape at the smallest size is too narrow: that size, cut at the edge.
+  QFont f = font;
+  f.setPointSizeF(kSmallestPrintPoints);
+  return f;
+}
+
 int printDirectory(QPrinter& printer, const QString& jobName, const QFont& font, const DisplayList& shown,
                    const std::function<std::uint8_t(std::uint32_t)>& statusOf) {
   printer.setDocName(jobName);
+  const QFont fitted = fitDirectoryPrint(printer, font);
   QPainter p;
   if (!p.begin(&printer)) return -1;
-  p.setFont(font);
+  p.setFont(fitted);
   const QFontMetrics fm(p.font(), p.device());
   // Character height plus external leading, as the printer font gives them.
   const int lineHeight = fm.height() + fm.leading();

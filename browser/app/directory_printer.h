@@ -13,7 +13,16 @@ namespace corvan::browser {
 
 inline constexpr const char* kDirectoryPrintJob = "Cabinet - Directory Print";
 
-// Prints the display list on the printer as a job of that name; statusOf
+// The smallest font size a directory print is made in, in points.
+inline constexpr qreal kSmallestPrintPoints = 7.0;
+
+// The font, made smaller (down to kSmallestPrintPoints) and the page turned
+// to landscape where needed, so that a whole directory line fits across the
+// printer's page.
+QFont fitDirectoryPrint(QPrinter& printer, const QFont& font);
+
+// Prints the display list on the printer as a job of that name, its font
+// fitted to the page (fitDirectoryPrint); statusOf
 // gives each entry's status byte. Returns the pages printed, -1 when the job
 // could not be started.
 int printDirectory(QPrinter& printer, const QString& jobName, const QFont& font, const DisplayList& shown,

@@ -220,7 +220,12 @@ void MainWindow::printDirectoryList() {
   const int printed = printDirectory(*choice.printer, QString::fromLatin1(kDirectoryPrintJob), font, m_shown,
                                      [&snap](std::uint32_t n) { return snap.lookup(n); });
   setEnabled(true);
-  if (choice.kind == platform::PrinterChoice::Kind::PdfFile && printed > 0) m_lastPdf = choice.pdfPath;
+  if (choice.kind == platform::PrinterChoice::Kind::PdfFile && printed > 0) {
+    m_lastPdf = choice.pdfPath;
+    platform::messageBox("Cabinet", "No printer is set up: the directory was printed to the PDF file\n" +
+                                        m_lastPdf.toStdString(),
+                         platform::MB_OK, platform::MB_ICONINFORMATION, this);
+  }
 }
 
 void MainWindow::showAbout() {

@@ -168,7 +168,8 @@ std::optional<std::uint32_t> findNumber(std::string_view text) {
 int entryLinesPerPage(int lineHeight, int pageHeight) {
   if (lineHeight <= 0) return 0;
   int n = 0;
-  for (int y = 2 * lineHeight; y < pageHeight; y += lineHeight) ++n;
+  // Every line whole on the page: its foot no lower than the page's.
+  for (int y = 2 * lineHeight; y + lineHeight <= pageHeight; y += lineHeight) ++n;
   return n;
 }
 

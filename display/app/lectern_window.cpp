@@ -308,6 +308,10 @@ void LecternWindow::print() {
   const int printed = printPages(*choice.printer, QString::fromStdString(printJobName(m_args)), pages, font);
   m_lastPdf = choice.kind == platform::PrinterChoice::Kind::PdfFile && printed > 0 ? choice.pdfPath : QString();
   setEnabled(true);
+  if (!m_lastPdf.isEmpty())
+    platform::messageBox(kCaption, "No printer is set up: the message was printed to the PDF file\n" +
+                                       m_lastPdf.toStdString(),
+                         platform::MB_OK, platform::MB_ICONINFORMATION, this);
   m_edit->setFocus();
 }
 

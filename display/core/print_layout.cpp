@@ -1,5 +1,6 @@
 #include "core/print_layout.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/message_file.h"
@@ -27,7 +28,9 @@ PageEdges pageEdges(const PageMetrics& m, const PrintSettings& s) {
   e.top = dpmmY * marginMillimetres(s.top);
   e.right = m.width - 50 - dpmmX * marginMillimetres(s.right);
   e.bottom = m.height - dpmmY * marginMillimetres(s.bottom);
-  if (s.pageNumbers == print_choice::kPageBottom) e.bottom -= 2 * m.charWidth;
+  // The number line goes one line below the bottom edge and must be whole
+  // on the page: two line heights, where two character widths are less.
+  if (s.pageNumbers == print_choice::kPageBottom) e.bottom -= std::max(2 * m.charWidth, 2 * m.lineHeight);
   return e;
 }
 
@@ -69,7 +72,8 @@ std::vector<PrintedPage> layoutPages(const std::u32string& text, const PageMetri
       y += lh;  // one empty line after the title
     }
     bool first = true;
-    while ((y < e.bottom || first) && pos < text.size()) {
+    // A body line is printed only when its foot is above the bottom edge.
+    while ((y + lh <= e.bottom || first) && pos < text.size()) {
       first = false;
       std::u32string line;
       int x = e.left;

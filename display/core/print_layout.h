@@ -24,8 +24,10 @@ struct PageEdges {
 };
 
 // left = dpmmX * m(Left), top = dpmmY * m(Top), right = width - 50 - dpmmX *
-// m(Right), bottom = height - dpmmY * m(Bottom), less 2 * charWidth with page
-// numbers at the bottom; dots per millimetre = dpi / 25 (integer division).
+// m(Right), bottom = height - dpmmY * m(Bottom), less 2 * lineHeight (at
+// least 2 * charWidth) with page numbers at the bottom, so that the number
+// line below it stays on the page; dots per millimetre = dpi / 25 (integer
+// division).
 PageEdges pageEdges(const PageMetrics& m, const PrintSettings& s);
 
 // The addressing lines of the header block.

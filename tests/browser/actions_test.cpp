@@ -25,7 +25,9 @@
 #include <corvan/shared/request_table.h>
 
 #include "../harness/child_processes.h"
+#include "../harness/pdf_text.h"
 #include "core/commands.h"
+#include "core/list_layout.h"
 #include "store_fixture.h"
 #include "window_fixture.h"
 
@@ -489,6 +491,7 @@ TEST_F(CabinetActions, DirectoryPrintToAPdfFileOrTheError) {
     fixture::FixtureEntry e;
     e.fileNumber = n;
     e.title = "Entry " + std::to_string(n);
+    e.keywords = "KEYWORD" + std::to_string(n) + " AT THE END OF THE LINE";
     many.push_back(e);
   }
   fixture::writeStoreFile(sat, 1, many);
@@ -510,7 +513,29 @@ TEST_F(CabinetActions, DirectoryPrintToAPdfFileOrTheError) {
   EXPECT_EQ(pdf.parent_path(), sat);
   EXPECT_GE(pdfPages(pdf), 2);
   EXPECT_TRUE(window->isEnabled());
-  EXPECT_TRUE(boxes.shown().empty());
+  // The operator is told where it went.
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].caption, "Cabinet");
+  EXPECT_NE(boxes.shown()[0].text.find(pdf.string()), std::string::npos) << boxes.shown()[0].text;
+  boxes.clear();
+
+  // Every line whole, the keywords column included, under the header.
+  const auto pages = corvan::testing::pdfTextPages(pdf);
+  ASSERT_TRUE(pages) << "pdftotext could not read " << pdf;
+  const std::string header =
+      corvan::testing::squeezeBlanks("FileNum " + std::string(kColumnHeader.data(), kColumnHeader.size()));
+  int at = 0;
+  for (const auto& page : *pages) {
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(page.front(), header);
+    for (std::size_t l = 1; l < page.size(); ++l, ++at) {
+      ASSERT_LT(at, window->shown().count());
+      const DirectoryEntry& e = *window->shown().at(at);
+      const std::string line = fileNumberText(e.fileNumber) + " " + lineText(e, window->browser().lookupStatus(e.fileNumber));
+      EXPECT_EQ(page[l], corvan::testing::squeezeBlanks(line));
+    }
+  }
+  EXPECT_EQ(at, 120);
 
   window->printerChooser = [](const fs::path&, const QString&) { return platform::PrinterChoice{}; };
   window->runCommand(cmd::kPrint);

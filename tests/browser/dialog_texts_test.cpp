@@ -161,7 +161,9 @@ TEST(BrowserFind, NumberText) {
 TEST(BrowserDirectoryPrint, PagesOfEntryLines) {
   // A page of 50 lines holds the header, a blank line and 48 entries.
   EXPECT_EQ(entryLinesPerPage(10, 500), 48);
-  EXPECT_EQ(entryLinesPerPage(10, 501), 49);
+  // Only whole lines: a 49th would end below the page.
+  EXPECT_EQ(entryLinesPerPage(10, 509), 48);
+  EXPECT_EQ(entryLinesPerPage(10, 510), 49);
   EXPECT_EQ(entryLinesPerPage(10, 20), 0);
   DirectoryList list;
   for (std::uint32_t n = 1; n <= 120; ++n) {

@@ -51,9 +51,10 @@ TEST(LecternPrint, MarginsBecomeDotsPerMillimetre) {
   EXPECT_EQ(e.top, 300);
   EXPECT_EQ(e.right, 2400 - 50 - 300);
   EXPECT_EQ(e.bottom, 3000 - 300);
-  // Page numbers at the bottom keep two character widths free.
+  // Page numbers at the bottom keep two line heights free: the number line
+  // one line below the edge is whole on the page.
   s.pageNumbers = pc::kPageBottom;
-  EXPECT_EQ(pageEdges(page300(), s).bottom, 3000 - 300 - 20);
+  EXPECT_EQ(pageEdges(page300(), s).bottom, 3000 - 300 - 2 * 50);
   // 600 dpi: 24 dots per mm; 96 dpi: 3 (integer division).
   PageMetrics m = page300();
   m.dpiX = 600;
@@ -78,11 +79,11 @@ TEST(LecternPrint, MarginTextsInMillimetres) {
 }
 
 TEST(LecternPrint, TwoHundredLinesFillFourPagesWithNumbersAtTheBottom) {
-  // 60 body lines per page: 3000 - 2 x 10 dots for the number leave 2980,
-  // lines start at 0, 50, ... 2950.
+  // 58 body lines per page: 3000 - 2 x 50 dots for the number leave 2900;
+  // whole lines start at 0, 50, ... 2850; the number at 2950 ends at 3000.
   const auto pages = layoutPages(lines(200), page300(), settings(pc::kHeaderNone, pc::kPageBottom), {});
   ASSERT_EQ(pages.size(), 4u);
-  const int expected[] = {60, 60, 60, 20};
+  const int expected[] = {58, 58, 58, 26};
   const PageEdges e = pageEdges(page300(), settings(pc::kHeaderNone, pc::kPageBottom));
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -90,12 +91,13 @@ TEST(LecternPrint, TwoHundredLinesFillFourPagesWithNumbersAtTheBottom) {
     const PrintItem& number = pages[i].items.back();
     EXPECT_EQ(number.text, pageNumberText(i + 1));
     EXPECT_EQ(number.y, e.bottom + 50);
+    EXPECT_LE(number.y + 50, 3000);
     // Centred: left + (right - left) / 2 - (8 / 2) x cw.
     EXPECT_EQ(number.x, (2400 - 50) / 2 - 4 * 10);
     EXPECT_EQ(pages[i].items.front().y, 0);
   }
-  EXPECT_EQ(pages[1].items.front().text, U"line 61");
-  EXPECT_EQ(pages[3].items[19].text, U"line 200");
+  EXPECT_EQ(pages[1].items.front().text, U"line 59");
+  EXPECT_EQ(pages[3].items[25].text, U"line 200");
 }
 
 TEST(LecternPrint, HeaderOnTheFirstPageCarriesTheTopPageNumber) {

@@ -22,6 +22,7 @@
 #include <corvan/shared/toolbar.h>
 
 #include "../harness/child_processes.h"
+#include "../harness/pdf_text.h"
 #include "app/print_job.h"
 #include "app/printer_setup_dialog.h"
 #include "core/print_layout.h"
@@ -402,22 +403,39 @@ TEST_F(LecternWindowTest, PrintWritesThePagesIntoAPdfInTheSatelliteFolder) {
   };
   ASSERT_TRUE(open(viewLine()));
   click(104);
-  EXPECT_TRUE(host.shown().empty());
   EXPECT_EQ(askedDir, root / "sat");
   EXPECT_EQ(askedName, "LECTERN-1A2B.PDF");
-  ASSERT_EQ(window->lastPdf().toStdString(), (root / "sat" / "LECTERN-1A2B.PDF").string());
+  const std::string pdf = (root / "sat" / "LECTERN-1A2B.PDF").string();
+  ASSERT_EQ(window->lastPdf().toStdString(), pdf);
   EXPECT_TRUE(window->isEnabled());
+  // The operator is told where the pages went.
+  ASSERT_EQ(host.shown().size(), 1u);
+  EXPECT_EQ(host.shown()[0].caption, "Lectern");
+  EXPECT_NE(host.shown()[0].text.find(pdf), std::string::npos) << host.shown()[0].text;
 
-  // The page count follows from the printer's own measures: the body runs from
-  // 20 mm down to the bottom less two character widths.
+  // The page count follows from the printer's own measures: whole body lines
+  // from 20 mm down to the bottom less two line heights for the number.
   ASSERT_GT(metrics.lineHeight, 0);
   const int dpmm = metrics.dpiY / 25;
-  const int bottom = metrics.height - 2 * metrics.charWidth;
-  const int perPage = (bottom - 20 * dpmm + metrics.lineHeight - 1) / metrics.lineHeight;
+  const int bottom = metrics.height - 2 * metrics.lineHeight;
+  const int perPage = (bottom - 20 * dpmm) / metrics.lineHeight;
   ASSERT_GT(perPage, 10);
   const int expected = (200 + perPage - 1) / perPage;
   EXPECT_GT(expected, 1);
-  EXPECT_EQ(pdfPages(readFile(root / "sat" / "LECTERN-1A2B.PDF")), expected);
+  EXPECT_EQ(pdfPages(readFile(pdf)), expected);
+
+  // Every line is on its page, the page number last, nothing cut.
+  const auto pages = corvan::testing::pdfTextPages(pdf);
+  ASSERT_TRUE(pages) << "pdftotext could not read " << pdf;
+  ASSERT_EQ(static_cast<int>(pages->size()), expected);
+  int next = 1;
+  for (std::size_t i = 0; i < pages->size(); ++i) {
+    const auto& lines = (*pages)[i];
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "[Page " + std::to_string(i + 1) + "]") << "page " << i + 1;
+    for (std::size_t l = 0; l + 1 < lines.size(); ++l) EXPECT_EQ(lines[l], "line " + std::to_string(next++));
+  }
+  EXPECT_EQ(next, 201);
 }
 
 TEST_F(LecternWindowTest, PrintWithoutAPrinterSaysSo) {
