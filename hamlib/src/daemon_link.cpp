@@ -59,6 +59,11 @@ void DaemonLink::disconnect() {
   m_buffer.clear();
 }
 
+void DaemonLink::adopt(int fd) {
+  disconnect();
+  m_fd = fd;
+}
+
 bool DaemonLink::connectNow() {
   disconnect();
   const auto deadline = Clock::now() + std::chrono::milliseconds(m_options.connectTimeoutMs);

@@ -42,6 +42,9 @@ class DaemonLink {
   // Connects now unless connected (within the retry pause: false at once).
   bool ensureConnected();
   void disconnect();
+  // Takes over a connected stream socket in place of the daemon's (tests
+  // and fuzzers speak for a daemon through a socket pair).
+  void adopt(int fd);
   bool connected() const { return m_fd >= 0; }
   const LinkOptions& options() const { return m_options; }
 

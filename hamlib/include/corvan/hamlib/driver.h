@@ -39,6 +39,10 @@ class Driver {
   std::uint16_t radioMessage(std::uint16_t unit, std::uint16_t message, std::uintptr_t lParam1,
                              std::uintptr_t lParam2, std::uintptr_t lParam3);
 
+  // The connections to the daemons while enabled, else nullptr.
+  DaemonLink* rotorLink() { return m_rotor.get(); }
+  DaemonLink* radioLink() { return m_radio.get(); }
+
  private:
   std::uint16_t rotorPosition(std::uint16_t* az, std::uint16_t* el);
   std::uint16_t status() const;
