@@ -1,12 +1,18 @@
 #include "postie_main.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <system_error>
 
 #include <corvan/platform/bus.h>
 #include <corvan/platform/launch.h>
 #include <corvan/platform/paths.h>
 #include <corvan/shared/atomic_file.h>
+#include <corvan/shared/message_path.h>
 #include <corvan/shared/messages.h>
 
 #include <corvan/postie/postie.h>
@@ -20,7 +26,7 @@ namespace {
 // The filed download leaves the folder the engine's "*.DL" names.
 void putAway(const fs::path& download) {
   std::error_code ec;
-  const fs::path dir = download.parent_path() / "POSTED";
+  const fs::path dir = download.parent_path() / shared::kPostedFolder;
   fs::create_directories(dir, ec);
   fs::rename(download, dir / download.filename(), ec);
 }
@@ -33,6 +39,28 @@ void tellBrowser(const std::string& satellite, std::uint32_t fileNumber) {
   m.msg = shared::messages::kMessageFiled;
   m.lParam = static_cast<std::int32_t>(fileNumber);
   platform::postMessage(*browser, m);
+}
+
+// One line of what was done with a download: on the standard output, and
+// appended to POSTIE.LOG in the satellite folder, where the operator finds
+// why a file was filed under another name when the engine started the run.
+void report(const fs::path& folder, const char* format, ...) {
+  char line[1024];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(line, sizeof line, format, ap);
+  va_end(ap);
+  std::fputs(line, stdout);
+  const int fd = ::open((folder / "POSTIE.LOG").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm utc {};
+  gmtime_r(&now, &utc);
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &utc);
+  const std::string text = std::string(stamp) + line;
+  [[maybe_unused]] const ssize_t n = ::write(fd, text.data(), text.size());
+  ::close(fd);
 }
 
 }  // namespace
@@ -64,20 +92,20 @@ int run(int argc, char** argv) {
     switch (f.outcome) {
       case Outcome::Filed:
       case Outcome::AlreadyThere:
-        std::printf("%s: %s %s%s%s\n", download.filename().c_str(),
+        report(here, "%s: %s %s%s%s\n", download.filename().c_str(),
                     f.outcome == Outcome::Filed ? "filed as" : "already filed as", f.messageFile.c_str(),
                     f.reason.empty() ? "" : ", because ", f.reason.c_str());
         putAway(download);
         if (f.messageByNumber) tellBrowser(name, f.fileNumber);
         break;
       case Outcome::NoPlace:
-        std::printf("%s: kept (no message folder for this file)\n", download.filename().c_str());
+        report(here, "%s: kept (no message folder for this file)\n", download.filename().c_str());
         break;
       case Outcome::NotAHeader:
-        std::printf("%s: kept (no file header)\n", download.filename().c_str());
+        report(here, "%s: kept (no file header)\n", download.filename().c_str());
         break;
       case Outcome::WriteFailed:
-        std::printf("%s: kept (could not write %s)\n", download.filename().c_str(), f.messageFile.c_str());
+        report(here, "%s: kept (could not write %s)\n", download.filename().c_str(), f.messageFile.c_str());
         ++failures;
         break;
     }

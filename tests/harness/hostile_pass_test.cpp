@@ -126,6 +126,11 @@ TEST(HostilePass, FilesNamedLikeTheStationsOwnChangeNothingOfIt) {
   std::size_t filed = 0;
   for (const auto& [name, state] : after) {
     if (before.count(name) || name.rfind("sat/POSTED/", 0) == 0 || name == "postie.out") continue;
+    if (name == "sat/POSTIE.LOG") {
+      EXPECT_EQ(state.mode & 07777, 0644u);
+      EXPECT_NE(state.bytes.find("is one of the station's own"), std::string::npos) << "the operator is told why";
+      continue;
+    }
     SCOPED_TRACE(name);
     ++filed;
     EXPECT_EQ(fs::path(name).parent_path(), "sat") << "filed in the satellite folder, as set";

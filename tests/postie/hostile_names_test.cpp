@@ -168,7 +168,8 @@ TEST_P(HostileNames, FiledAsDataAndActedOnWithoutTouchingTheStation) {
     if (h.lands != h.userFileName && h.number != 0x1A2F && h.number != 0x1A27)
       EXPECT_NE(said.find("filed as " + landing(h).string() + ", because "), std::string::npos) << said;
   }
-  EXPECT_EQ(after.size(), before.size() + filed + 1) << "only the filed files and postie.out are new";
+  EXPECT_EQ(after.size(), before.size() + filed + 2) << "only the filed files, postie.out and POSTIE.LOG are new";
+  EXPECT_EQ(readAll(sat / "POSTIE.LOG").find(said.substr(0, said.find('\n'))), 20u) << "each line behind its time";
   EXPECT_NE(said.find("\"2B00.HOL\" is one of the station's own"), std::string::npos) << said;
   EXPECT_NE(said.find("\"PIC1.GIF\" is taken by another file"), std::string::npos) << said;
 
