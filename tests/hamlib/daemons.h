@@ -74,9 +74,16 @@ class Daemon {
       posix_spawn_file_actions_destroy(&fa);
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (std::chrono::steady_clock::now() < end) {
-        if (acceptsConnections(m_port)) return true;
         int status = 0;
         if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {  // it could not bind: another port
+          m_pid = -1;
+          break;
+        }
+        if (acceptsConnections(m_port)) {
+          // Another test's daemon may have taken the port in between: ours
+          // would then have failed to bind and ended by now.
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          if (::waitpid(m_pid, &status, WNOHANG) == 0) return true;
           m_pid = -1;
           break;
         }
