@@ -19,9 +19,9 @@ namespace corvan::browser {
 namespace {
 
 constexpr int kHelpButton = 998;
-constexpr int kSelectSatelliteHelp = 306;
-constexpr int kSearchHelp = 501;
-constexpr int kFindHelp = 502;
+constexpr int kSelectSatelliteHelpContext = 306;
+constexpr int kSearchHelpContext = 501;
+constexpr int kFindHelpContext = 502;
 
 QPushButton* button(QDialog* d, int id, const QString& text) {
   auto* b = new QPushButton(text, d);
@@ -44,7 +44,7 @@ QHBoxLayout* buttonRow(QDialog* d, bool withCancel, int helpContext, QPushButton
   }
   if (helpContext > 0) {
     auto* help = button(d, kHelpButton, QStringLiteral("Help"));
-    QObject::connect(help, &QPushButton::clicked, d, [d, helpContext] { platform::showHelp(helpContext, d); });
+    QObject::connect(help, &QPushButton::clicked, d, [d, helpContext] { platform::showHelp(helpContext, QStringLiteral("cabinet.html"), d); });
     row->addWidget(help);
   }
   return row;
@@ -82,7 +82,7 @@ SelectSatelliteDialog::SelectSatelliteDialog(const QStringList& names, QWidget* 
   m_list->addItems(names);
   layout->addWidget(m_list);
   QPushButton* ok = nullptr;
-  layout->addLayout(buttonRow(this, true, kSelectSatelliteHelp, &ok));
+  layout->addLayout(buttonRow(this, true, kSelectSatelliteHelpContext, &ok));
   ok->setEnabled(false);
   // Only a name the operator selected enables OK; the list's focus alone
   // selects nothing.
@@ -161,7 +161,7 @@ SearchDialog::SearchDialog(QWidget* parent) : QDialog(parent) {
   }
   layout->addLayout(grid);
   QPushButton* ok = nullptr;
-  layout->addLayout(buttonRow(this, true, kSearchHelp, &ok));
+  layout->addLayout(buttonRow(this, true, kSearchHelpContext, &ok));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -180,7 +180,7 @@ FindDialog::FindDialog(QWidget* parent, std::function<bool(const QString&)> onOk
   edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,8}")), edit));
   layout->addWidget(edit);
   QPushButton* ok = nullptr;
-  layout->addLayout(buttonRow(this, true, kFindHelp, &ok));
+  layout->addLayout(buttonRow(this, true, kFindHelpContext, &ok));
   connect(ok, &QPushButton::clicked, this, [this, edit, onOk = std::move(onOk)] {
     if (onOk(edit->text())) accept();
   });

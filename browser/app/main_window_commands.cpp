@@ -106,7 +106,7 @@ void MainWindow::runCommand(int id) {
     // The HTML help window has no separate help on itself: both open the index.
     case cmd::kHelpIndex:
     case cmd::kUsingHelp: platform::showHelp(0, this); break;
-    case cmd::kHelpContext: platform::showHelp(kCabinetHelpContext, this); break;
+    case cmd::kHelpContext: platform::showHelp(kCabinetHelpContext, QStringLiteral("cabinet.html"), this); break;
     case cmd::kAbout: showAbout(); break;
     case cmd::kView: viewMessage(); break;
     case cmd::kReply: replyToMessage(); break;

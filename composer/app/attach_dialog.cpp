@@ -60,7 +60,7 @@ AttachDialog::AttachDialog(Attachments& files, fs::path& currentDir, QWidget* pa
   connect(m_remove, &QPushButton::clicked, this, &AttachDialog::removeSelected);
   connect(m_attached, &QListWidget::itemDoubleClicked, this, [this] { removeSelected(); });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(help, &QPushButton::clicked, this, [this] { platform::showHelp(100, this); });
+  connect(help, &QPushButton::clicked, this, [this] { platform::showHelp(100, QStringLiteral("quill.html"), this); });
 
   std::error_code ec;
   if (m_dir.empty() || !fs::is_directory(m_dir, ec)) m_dir = fs::current_path(ec);

@@ -28,7 +28,7 @@ NameDialog::NameDialog(const std::string& callsign, QWidget* parent) : QDialog(p
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(help, &QPushButton::clicked, this, [this] { platform::showHelp(104, this); });
+  connect(help, &QPushButton::clicked, this, [this] { platform::showHelp(104, QStringLiteral("quill.html"), this); });
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);

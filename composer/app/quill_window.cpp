@@ -169,7 +169,7 @@ void QuillWindow::buildForm() {
   connect(m_edit, &QPushButton::clicked, this, &QuillWindow::edit);
   connect(m_attach, &QPushButton::clicked, this, &QuillWindow::attach);
   connect(m_cancel, &QPushButton::clicked, this, [this] { close(); });
-  connect(m_help, &QPushButton::clicked, this, [this] { platform::showHelp(101, this); });
+  connect(m_help, &QPushButton::clicked, this, [this] { platform::showHelp(101, QStringLiteral("quill.html"), this); });
   connect(m_expiryBar, &QScrollBar::actionTriggered, this, &QuillWindow::scrolled);
 }
 

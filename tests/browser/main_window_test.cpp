@@ -377,17 +377,17 @@ TEST_F(CabinetWindow, PlacementIsWrittenAtTheEnd) {
 }
 
 TEST_F(CabinetWindow, HelpAndAbout) {
-  fs::create_directories(root / "help");
-  std::ofstream(root / "help" / "corvan.html") << "<html><body><a name=\"ctx504\"></a>Cabinet</body></html>";
-  setenv("CORVAN_HELP_DIR", (root / "help").c_str(), 1);
+  // The suite's own pages: the toolbar's Help opens the browser's page.
+  unsetenv("CORVAN_HELP_DIR");
   open();
   window->runCommand(cmd::kHelpContext);
   auto* help = window->findChild<platform::HelpWindow*>();
   ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->browser()->source().fileName(), "cabinet.html");
   EXPECT_EQ(help->browser()->source().fragment(), "ctx504");
   window->runCommand(cmd::kHelpIndex);
+  EXPECT_EQ(help->browser()->source().fileName(), "corvan.html");
   EXPECT_EQ(help->browser()->source().fragment(), "");
-  unsetenv("CORVAN_HELP_DIR");
 
   QString about;
   window->aboutShown = [&](QDialog& box) {

@@ -56,10 +56,12 @@ bool HelpWindow::showContext(int context, const QString& page) {
   return true;
 }
 
-HelpWindow* showHelp(int context, QWidget* parent) {
+HelpWindow* showHelp(int context, QWidget* parent) { return showHelp(context, QStringLiteral("corvan.html"), parent); }
+
+HelpWindow* showHelp(int context, const QString& page, QWidget* parent) {
   static QPointer<HelpWindow> window;
   if (!window) window = new HelpWindow(parent);
-  if (!window->showContext(context)) return nullptr;
+  if (!window->showContext(context, context == 0 ? QStringLiteral("corvan.html") : page)) return nullptr;
   window->show();
   window->raise();
   window->activateWindow();

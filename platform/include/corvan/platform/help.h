@@ -41,5 +41,7 @@ class HelpWindow final : public QWidget {
 // WinHelp(HELP_CONTEXT, n): the program's one help window, created on first
 // use and raised; nullptr when there is no help page (the caller may say so).
 HelpWindow* showHelp(int context, QWidget* parent = nullptr);
+// The same on a program's own page (context 0: the index page).
+HelpWindow* showHelp(int context, const QString& page, QWidget* parent);
 
 }  // namespace corvan::platform
