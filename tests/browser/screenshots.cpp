@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "core/commands.h"
 #include "store_fixture.h"
+#include "../harness/shot_palette.h"
 
 using namespace corvan;
 using namespace corvan::browser;
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   fixture::writeBytes(sat / "TAVO.INF", inf);
 
   QApplication app(argc, argv);
+  corvan::testing::useShotPalette(app);
   MainWindow w(platform::Profile(ini), MainWindow::Options{false});
   w.resize(720, 420);
   w.show();

@@ -14,6 +14,7 @@
 #include "app/attach_dialog.h"
 #include "app/name_dialog.h"
 #include "app/quill_window.h"
+#include "../harness/shot_palette.h"
 
 namespace fs = std::filesystem;
 using namespace corvan;
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
       << "[Station]\nCallsign=N0CALL\n[General]\nCorvan Directory=" << (out / "station").string()
       << "\nSatellites=2\n[Satellite 1]\nName=AO-16\n[Satellite 2]\nName=UO-22\n";
   QApplication app(argc, argv);
+  corvan::testing::useShotPalette(app);
   composer::QuillWindow w(platform::corvanIni(), "D~N1CALL\nS~AO-16\nT~Meeting on Sunday\nF~/tmp/x");
   w.show();
   auto save = [&](QWidget& widget, const char* name) {

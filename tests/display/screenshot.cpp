@@ -18,9 +18,11 @@
 
 #include "app/lectern_window.h"
 #include "app/printer_setup_dialog.h"
+#include "../harness/shot_palette.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  corvan::testing::useShotPalette(app);
   if (argc < 2) return 2;
   const auto dir = std::filesystem::temp_directory_path() / "lectern-screenshot";
   std::filesystem::create_directories(dir);

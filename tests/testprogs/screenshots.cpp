@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "../harness/shot_palette.h"
 
 using namespace corvan;
 using platform::findControl;
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
       << rot.port() << "\nRadioHost=127.0.0.1\nRadioPort=" << rig.port() << "\n";
 
   QApplication app(argc, argv);
+  corvan::testing::useShotPalette(app);
   gazer::GazerDialog gazer;
   tinker::TinkerDialog tinker;
   gazer.show();

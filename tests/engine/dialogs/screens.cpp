@@ -25,6 +25,7 @@
 #include "broadcast/request_table.h"
 #include "core/colours.h"
 #include "core/command_ids.h"
+#include "../../harness/shot_palette.h"
 
 using namespace corvan::engine;
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
          "[Comms 1]\nName=Radio\n[Ports]\nCOM1=" << (root / "no-tnc").string() << "\n";
 
   QApplication app(argc, argv);
+  corvan::testing::useShotPalette(app);
   app::MainWindow w;
   w.start("AO-16");
   w.resize(760, 460);
