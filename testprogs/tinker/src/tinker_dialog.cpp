@@ -185,6 +185,7 @@ int TinkerDialog::runSetup() {
     default:
       return r;
   }
+  if (r < 0) std::fprintf(stderr, "tinker: %s\n", text);
   platform::messageBox("Setup", text, platform::MB_OK,
                        r < 0 ? platform::MB_ICONEXCLAMATION : platform::MB_ICONASTERISK, this);
   return r;
@@ -276,6 +277,15 @@ int tinkerMain(int argc, char** argv) {
   platform::catchCloseSignals();
   QApplication app(argc, argv);
   TinkerDialog dialog;
+  // --setup: the drivers' set-up dialogs alone, as a control panel opens
+  // them; a signal closes the dialog or box on top (as Cancel).
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--setup") == 0) {
+      platform::closeOnSignals(&dialog, [] {
+        if (QWidget* top = QApplication::activeModalWidget()) top->close();
+      });
+      return dialog.runSetup() < 0 ? 1 : 0;
+    }
   switch (platform::startShowState()) {
     case platform::ShowState::Minimized:
     case platform::ShowState::MinNoActive:
