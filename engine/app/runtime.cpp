@@ -17,6 +17,7 @@
 #include "broadcast/program_messages.h"
 #include "app/dialogs/engine_dialogs.h"
 #include "core/events.h"
+#include "link/serial.h"
 
 namespace corvan::engine::app {
 
@@ -91,15 +92,16 @@ void EngineRuntime::setTitle(const std::string& title) {
 void EngineRuntime::attachPort(platform::CommPort& port) {
   m_notifier = std::make_unique<platform::CommNotifier>(port, 10);
   connect(m_notifier.get(), &platform::CommNotifier::readable, this, [this] { onReceiveNotice(*m_engine); });
-  connect(m_notifier.get(), &platform::CommNotifier::deviceLost, this, [this] {
-    if (m_engine->serial.port)
-      m_engine->log(kRed, "The TNC port " + m_engine->serial.port->deviceName() + " has gone away.");
-  });
+  connect(m_notifier.get(), &platform::CommNotifier::deviceLost, this, [this] { portLost(*m_engine); });
 }
 
 void EngineRuntime::detachPort() {
-  if (m_notifier) m_notifier->stop();
-  m_notifier.reset();
+  // The notice that reported the loss may be running right now: the notifier
+  // goes when the loop next turns.
+  if (m_notifier) {
+    m_notifier->stop();
+    m_notifier.release()->deleteLater();
+  }
 }
 
 void EngineRuntime::catchTerminationSignals() {

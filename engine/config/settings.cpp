@@ -6,6 +6,7 @@
 
 #include "core/command_ids.h"
 #include "core/engine.h"
+#include "link/port_kind.h"
 
 namespace corvan::engine {
 
@@ -122,6 +123,7 @@ bool readSatelliteSettings(const platform::Profile& ini, int satellite, EngineSe
   c.ftlChunk = ini.getInt(cs, "PacLength", 245) - 2;
   c.testSmack = getBool(ini, cs, "Test SMACK", true);
   c.tncType = ini.getInt(cs, "TNC Type", 1);
+  applyPortDefaults(ini, cs, c);
 
   s.stopBits = ini.getInt(kTavo, "Stop Bits", 0);
   s.uploadXLeft = ini.getInt(kTavo, "Upload xLeft", 10);

@@ -56,6 +56,8 @@ struct SerialState {
   int breakBytesSent = 0;             // 0x03 bytes of the PK leave sequence, never reset
   bool leaving = false;               // a leave-KISS sequence runs
   std::uint32_t bytesWritten = 0;     // all bytes handed to the port (statistics)
+  std::uint32_t retryDelayMs = 0;     // next wait before opening a lost port again, 0 = none
+  bool reopened = false;              // the open port came back after a loss: the pass goes on
 };
 
 // The KISS receiver and transmitter.

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/time_text.h"
 #include "link/ax25_dispatch.h"
+#include "link/serial.h"
 
 namespace corvan::engine {
 
@@ -116,6 +117,7 @@ void receiveLoop(Engine& engine) {
       platform::CommPort* port = engine.serial.port.get();
       if (!port) return;
       int n = port->read(k.input.data(), k.input.size());
+      if (n < 0) portLost(engine);
       if (n <= 0) return;
       k.inputLen = static_cast<std::size_t>(n);
       // Each read goes to the disk at once: the log is what `--replay`

@@ -1,5 +1,6 @@
 #include "link/serial.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "core/engine.h"
 #include "core/timer_ids.h"
 #include "link/kiss.h"
+#include "link/port_kind.h"
 #include "link/tnc_types.h"
 
 namespace corvan::engine {
@@ -19,6 +21,11 @@ namespace corvan::engine {
 namespace {
 
 constexpr std::string_view kUnableToInitialise = "Unable to initialise communications port.";
+
+// A lost port is tried again after 1 s, then twice as long each time, at
+// most a minute apart.
+constexpr std::uint32_t kFirstRetryMs = 1000;
+constexpr std::uint32_t kLongestRetryMs = 60000;
 
 std::string portName(const Engine& engine) { return format("COM%d", engine.settings.comms.port); }
 
@@ -28,10 +35,11 @@ std::size_t queueSize(int value) { return static_cast<std::uint16_t>(value); }
 
 // TAVO.TNC in the satellite directory: each line (in pieces of at most 200
 // characters) without its line end, then one CR.
-void sendTncFile(Engine& engine) {
-  auto path = platform::resolveNoCase(std::filesystem::current_path(), "TAVO.TNC");
+bool sendTncFile(Engine& engine) {
+  std::error_code ec;
+  auto path = platform::resolveNoCase(std::filesystem::current_path(ec), "TAVO.TNC");
   std::FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return;
+  if (!f) return false;
   engine.log(kBlack, "Sending TAVO.TNC.");
   char line[201];
   while (std::fgets(line, sizeof line, f)) {
@@ -42,6 +50,7 @@ void sendTncFile(Engine& engine) {
     writePort(engine, "\r");
   }
   std::fclose(f);
+  return true;
 }
 
 void writeTxDelayTail(Engine& engine) {
@@ -59,8 +68,10 @@ void fullDuplexAndSmackProbe(Engine& engine, bool logReady) {
     engine.log(kBlack, "TNC set for Full Duplex");
     engine.core.lastFrameHeard = kNeverTime;
     engine.kiss.received = 0;
-    engine.ax25.passStart = 0;
+    // A port that came back carries on with the pass it lost.
+    if (!engine.serial.reopened) engine.ax25.passStart = 0;
   }
+  engine.serial.reopened = false;
   if (engine.settings.comms.testSmack) {
     engine.serial.smackMode = true;
     static constexpr std::string_view kProbe = "<SMACK Test message>";
@@ -89,7 +100,11 @@ std::size_t writePort(Engine& engine, std::span<const std::uint8_t> bytes) {
   if (!port || bytes.empty()) return 0;
   int n = port->write(bytes.data(), bytes.size());
   port->pump();
-  if (n <= 0) return 0;
+  if (n < 0) {
+    portLost(engine);
+    return 0;
+  }
+  if (n == 0) return 0;
   engine.serial.bytesWritten += static_cast<std::uint32_t>(n);
   return static_cast<std::size_t>(n);
 }
@@ -98,7 +113,12 @@ std::size_t writePort(Engine& engine, std::string_view text) {
   return writePort(engine, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-int openPort(Engine& engine) {
+namespace {
+
+std::string deviceText(const Engine& engine) { return portDevice(engine.ini, engine.settings.comms.port); }
+
+// Steps 1 to 5 of Open port: true when the port is open and configured.
+bool openAndConfigure(Engine& engine) {
   SerialState& serial = engine.serial;
   const CommsSettings& c = engine.settings.comms;
   resetReceiver(engine);
@@ -121,11 +141,7 @@ int openPort(Engine& engine) {
     cs.rtsFlow = dcb.fRtsflow && dcb.fOutxCtsFlow;
     ok = opened.port->configure(cs);
   }
-  if (!ok) {
-    PlayEventSound(engine, kSoundError);
-    engine.log(kRed, kUnableToInitialise);
-    return 0;
-  }
+  if (!ok) return false;
   serial.port = std::move(opened.port);
   engine.host.portOpened(*serial.port);
   serial.port->flush(false);
@@ -134,25 +150,105 @@ int openPort(Engine& engine) {
   serial.receiveNotifications = true;
   serial.overruns = 0;
   engine.kiss.received = 0;
-  setupTnc(engine);
+  return true;
+}
+
+// Steps 6 and 7: the TNC set-up and the log lines. A TNC that needed
+// nothing sent is ready at once.
+void startTnc(Engine& engine) {
+  const CommsSettings& c = engine.settings.comms;
+  const bool readyNow = setupTnc(engine);
   engine.log(kBlack, format("COM%d Initialised", c.port));
-  engine.log(kBlack, format("Baud Rate %u", static_cast<unsigned>(static_cast<std::uint16_t>(c.speed))));
+  // A software TNC has no line speed.
+  if (!plainKiss(portKind(deviceText(engine))))
+    engine.log(kBlack, format("Baud Rate %u", static_cast<unsigned>(static_cast<std::uint16_t>(c.speed))));
+  if (readyNow) onTncReady(engine);
+}
+
+void scheduleReopen(Engine& engine) {
+  SerialState& serial = engine.serial;
+  serial.retryDelayMs =
+      serial.retryDelayMs == 0 ? kFirstRetryMs : std::min(serial.retryDelayMs * 2, kLongestRetryMs);
+  engine.timers.start(timer_id::kReopenPort, serial.retryDelayMs);
+  engine.log(kDarkRed, format("Trying the TNC port %s again in %u s.", deviceText(engine).c_str(),
+                              static_cast<unsigned>(serial.retryDelayMs / 1000)));
+}
+
+void stopReopening(Engine& engine) {
+  engine.timers.kill(timer_id::kReopenPort);
+  engine.serial.retryDelayMs = 0;
+}
+
+// Lets go of a port whose device is gone; a shut-down under way goes on
+// without it.
+void releasePort(Engine& engine) {
+  SerialState& serial = engine.serial;
+  engine.host.portClosing(*serial.port);
+  serial.port.reset();
+  serial.receiveNotifications = false;
+}
+
+}  // namespace
+
+int openPort(Engine& engine) {
+  stopReopening(engine);
+  engine.serial.reopened = false;
+  if (!openAndConfigure(engine)) {
+    PlayEventSound(engine, kSoundError);
+    engine.log(kRed, kUnableToInitialise);
+    // A TNC that is not there yet (a software TNC started after the engine,
+    // a USB adapter plugged in later) is waited for.
+    if (engine.core.sessionOpen && !engine.serial.leaving) scheduleReopen(engine);
+    return 0;
+  }
+  startTnc(engine);
   return 1;
 }
 
-void setupTnc(Engine& engine) {
+void portLost(Engine& engine) {
+  SerialState& serial = engine.serial;
+  if (!serial.port) return;
+  const std::string device = serial.port->deviceName();
+  releasePort(engine);
+  if (serial.leaving) return;
+  engine.log(kRed, "The TNC port " + device + " has gone away.");
+  if (engine.core.sessionOpen) scheduleReopen(engine);
+}
+
+void onReopenTimer(Engine& engine) {
+  SerialState& serial = engine.serial;
+  engine.timers.kill(timer_id::kReopenPort);
+  if (!engine.core.sessionOpen || serial.leaving || serial.port) {
+    serial.retryDelayMs = 0;
+    return;
+  }
+  if (!openAndConfigure(engine)) {
+    scheduleReopen(engine);
+    return;
+  }
+  engine.log(kBlack, "The TNC port " + serial.port->deviceName() + " is back.");
+  serial.retryDelayMs = 0;
+  serial.reopened = true;
+  startTnc(engine);
+}
+
+bool setupTnc(Engine& engine) {
   const int type = engine.settings.comms.tncType;
   engine.serial.smackMode = false;
   engine.log(kBlack, format("Initialising your %s TNC.", std::string(tncName(type)).c_str()));
-  sendTncFile(engine);
-  writePort(engine, tncKissEntry(type));
+  const bool sentFile = sendTncFile(engine);
+  const std::string_view entry = tncKissEntry(type);
+  writePort(engine, entry);
   if (type == kTncFirmware && !engine.timers.start(timer_id::kFirmwareKiss, 150))
     writePort(engine, kFirmwareKissCommand);
   engine.requests.resetLink(engine);
+  // Nothing was said to the TNC: there is nothing to wait for.
+  if (!sentFile && entry.empty() && type != kTncFirmware) return true;
   if (!engine.timers.start(timer_id::kTncReady, 5000)) {
     engine.log(kRed, "Error setting timer. This may cause a problem with TNC setup.");
     fullDuplexAndSmackProbe(engine, false);
   }
+  return false;
 }
 
 void onTncReady(Engine& engine) {
@@ -163,6 +259,7 @@ void onTncReady(Engine& engine) {
 void leaveKiss(Engine& engine) {
   SerialState& serial = engine.serial;
   if (serial.leaving) return;
+  stopReopening(engine);
   serial.leaving = true;
   serial.receiveNotifications = false;
   writePort(engine, kFullDuplexOff);
@@ -245,6 +342,9 @@ bool onSerialTimer(Engine& engine, int id) {
     case timer_id::kFirmwareKiss:
       engine.timers.kill(id);
       writePort(engine, kFirmwareKissCommand);
+      return true;
+    case timer_id::kReopenPort:
+      onReopenTimer(engine);
       return true;
     default:
       return false;

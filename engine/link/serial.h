@@ -37,12 +37,24 @@ std::size_t writePort(Engine& engine, std::span<const std::uint8_t> bytes);
 std::size_t writePort(Engine& engine, std::string_view text);
 
 // Open port: 1 when the port was opened, configured and the TNC set-up
-// started; 0 after "Unable to initialise communications port.".
+// started; 0 after "Unable to initialise communications port.", and then,
+// inside a session, the port is tried again as after a loss.
 int openPort(Engine& engine);
 
 // Set up TNC: TAVO.TNC, the type's KISS-entry bytes, the link reset, then
-// timer 105 (or the ready steps at once when it cannot be started).
-void setupTnc(Engine& engine);
+// timer 105 (or the ready steps at once when it cannot be started). True
+// when nothing was sent to the TNC (a plain KISS TNC without TAVO.TNC): the
+// caller runs the ready steps at once instead of waiting 5 s.
+bool setupTnc(Engine& engine);
+
+// The port's device went away (a closed TCP connection, a hung-up pty, an
+// unplugged adapter): the port is let go and, while the session lasts, opened
+// again after 1 s, 2 s, 4 s ... up to 60 s apart, one log line per try. When
+// it opens the TNC is set up again and the session carries on.
+void portLost(Engine& engine);
+
+// Timer 120: one more try at the lost port.
+void onReopenTimer(Engine& engine);
 
 // Timer 105: full duplex, TX delay and tail, the SMACK probe.
 void onTncReady(Engine& engine);

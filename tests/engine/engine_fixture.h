@@ -55,6 +55,7 @@ struct PortRecord {
   bool configureOk = true;
   std::optional<platform::CommSettings> settings;
   bool closed = false;
+  bool lost = false;  // the device has gone away: reads and writes fail
   int flushes = 0;
   int reads = 0;
 
@@ -79,11 +80,13 @@ class FakePort final : public platform::CommPort {
     return m_rec->configureOk;
   }
   int write(const std::uint8_t* data, std::size_t size) override {
+    if (m_rec->lost) return -1;
     m_rec->writes.push_back({m_clock.nowMs(), Bytes(data, data + size)});
     return static_cast<int>(size);
   }
   int read(std::uint8_t* out, std::size_t max) override {
     ++m_rec->reads;
+    if (m_rec->lost) return -1;
     std::size_t n = 0;
     while (n < max && !m_rec->input.empty()) {
       out[n++] = m_rec->input.front();
@@ -95,7 +98,7 @@ class FakePort final : public platform::CommPort {
   std::size_t inputQueued() override { return m_rec->input.size(); }
   void flush(bool) override { ++m_rec->flushes; }
   int readableFd() const override { return -1; }
-  bool pump() override { return true; }
+  bool pump() override { return !m_rec->lost; }
   std::string deviceName() const override { return "fake"; }
 
  private:
@@ -265,11 +268,12 @@ class EngineTest : public ::testing::Test {
     ScratchDir::write(dir.ini(), ini);
     engine.reset();
     // A new program run: no timer of an earlier engine may fire into this one.
-    for (int id = 101; id <= 113; ++id) timers.kill(id);
+    for (int id = 101; id <= 120; ++id) timers.kill(id);
     port = std::make_shared<PortRecord>();
     EngineWiring w{sink, host, refusing, timers, platform::Profile(dir.ini()), {}, &hooks, &hooks, &hooks};
     w.openPort = [this](std::string_view name, std::size_t rx, std::size_t tx) {
       openedName = std::string(name);
+      ++opens;
       openedRx = rx;
       openedTx = tx;
       platform::CommOpenResult r;
@@ -305,6 +309,7 @@ class EngineTest : public ::testing::Test {
   std::unique_ptr<Engine> engine;
   bool failOpen = false;
   std::string openedName;
+  int opens = 0;
   std::size_t openedRx = 0, openedTx = 0;
 };
 

@@ -6,6 +6,10 @@
 #include "engine_fixture.h"
 #include "link/serial.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace corvan::engine::test {
 namespace {
 
@@ -31,7 +35,6 @@ TEST_F(SerialTest, EachTncTypeGetsItsNameAndKissEntryBytes) {
       {6, "KPC-9612", "\rin terminal\rmaxusers 0/1\rmydrop 1/0\rin kiss\rreset\r"},
       {7, "PK-900",
        "modem /9\rhbaud /9600\rradio 0/2\rxon $00\rxoff $00\rstart $00\rstop $00\rdcd on\rkiss $03\r"},
-      {8, "KISS", ""},
       {42, "TNC-2", "\rkiss on\rrestart\r"},
   };
   for (const auto& c : cases) {
@@ -252,6 +255,150 @@ TEST_F(SerialTest, SatelliteChangeEntersTheNextSessionWhenThePortHasClosed) {
   EXPECT_NE(port, first);
   EXPECT_EQ(port->take(), bytesOf("\rkiss on\rrestart\r"));
   EXPECT_TRUE(engine->core.exitAfterPortClose);
+}
+
+
+// A pty pair held open for a test; slave() is the path a software TNC gives.
+class Pty {
+ public:
+  Pty() {
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0) m_slave = ::ptsname(m_master);
+  }
+  ~Pty() {
+    if (m_master >= 0) ::close(m_master);
+  }
+  const std::string& slave() const { return m_slave; }
+
+ private:
+  int m_master = -1;
+  std::string m_slave;
+};
+
+const Bytes kReadyFrames = {0xC0, 0xC0, 0x05, 0x01, 0xC0, 0xC0, 0x01, 0x12, 0xC0, 0xC0, 0x04, 0x03, 0xC0};
+
+TEST_F(SerialTest, SoftwareTncPortsAreReadyAtOnceWithoutTextCommandsOrProbe) {
+  Pty pty;
+  ASSERT_FALSE(pty.slave().empty());
+  const std::string link = (dir.root() / "kisstnc").string();
+  std::filesystem::create_symlink(pty.slave(), link);
+  const std::string dangling = (dir.root() / "notyet").string();
+  std::filesystem::create_symlink(dir.root() / "gone", dangling);
+  struct Case {
+    std::string device;
+    std::string comms;
+    bool plain;
+  } cases[] = {
+      {"tcp:127.0.0.1:8001", "", true},
+      {"TCP:[::1]:8001", "", true},
+      {pty.slave(), "", true},
+      {link, "", true},      // a software TNC's link to its pty
+      {dangling, "", true},  // ... made when the TNC starts
+      {"/dev/ttyS0", "", false},
+      // Keys of the section still hold.
+      {"tcp:127.0.0.1:8001", "TNC Type=1\nTest SMACK=1\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device + " " + c.comms);
+    sink.clear();
+    startWith(baseIni(c.comms, "", "[Ports]\nCOM1=" + c.device + "\n"));
+    const Bytes first = port->take();
+    if (c.plain) {
+      EXPECT_EQ(first, kReadyFrames) << "no text, no probe, nothing to wait for";
+      EXPECT_TRUE(sink.logged("Initialising your KISS TNC."));
+      EXPECT_TRUE(sink.logged("TNC set for Full Duplex"));
+      EXPECT_FALSE(timers.isRunning(timer_id::kTncReady));
+      for (const auto& line : sink.logs()) EXPECT_EQ(line.rfind("Baud Rate", 0), std::string::npos);
+    } else {
+      EXPECT_EQ(first, bytesOf("\rkiss on\rrestart\r"));
+      EXPECT_EQ(sink.logged("Baud Rate 9600"), c.device == "/dev/ttyS0");
+      timers.advance(5000);
+      EXPECT_EQ(port->take(), cat({kReadyFrames, smackProbe()}));
+    }
+    onClose(*engine);
+    timers.advance(5000);
+  }
+}
+
+TEST_F(SerialTest, TavoTncOnASoftwareTncPortIsWaitedFor) {
+  ScratchDir::write(dir.sat() / "TAVO.TNC", "MYCALL G0ABC\n");
+  startWith(baseIni("", "", "[Ports]\nCOM1=tcp:127.0.0.1:8001\n"));
+  EXPECT_EQ(port->take(), bytesOf("MYCALL G0ABC\r"));
+  timers.advance(5000);
+  EXPECT_EQ(port->take(), kReadyFrames);
+}
+
+// Advances until the engine tries the port again; the wait it took, in ms.
+std::uint64_t untilNextOpen(platform::VirtualTimers& timers, const int& opens) {
+  const int before = opens;
+  std::uint64_t waited = 0;
+  while (opens == before && waited < 120000) {
+    timers.advance(100);
+    waited += 100;
+  }
+  return waited;
+}
+
+TEST_F(SerialTest, ALostPortIsTriedAgainWithGrowingWaitsAndTheSessionCarriesOn) {
+  // No TNC at the start: retried after 1, 2, 4 ... s, at most a minute apart.
+  failOpen = true;
+  startWith(baseIni("TNC Type=8\nTest SMACK=0\n"));
+  EXPECT_TRUE(sink.logged("Unable to initialise communications port.", kRed));
+  EXPECT_TRUE(sink.logged("Trying the TNC port /dev/ttyS0 again in 1 s.", kDarkRed));
+  std::vector<std::uint64_t> waits;
+  for (int i = 0; i < 9; ++i) waits.push_back(untilNextOpen(timers, opens));
+  EXPECT_EQ(waits, (std::vector<std::uint64_t>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000}));
+  EXPECT_TRUE(sink.logged("Trying the TNC port /dev/ttyS0 again in 60 s.", kDarkRed));
+  EXPECT_TRUE(engine->core.sessionOpen);
+
+  // The TNC comes: set up as at the start, the pass goes on.
+  failOpen = false;
+  untilNextOpen(timers, opens);
+  ASSERT_NE(engine->serial.port, nullptr);
+  EXPECT_TRUE(sink.logged("The TNC port fake is back."));
+  EXPECT_EQ(port->take(), kReadyFrames);
+  engine->ax25.passStart = 12345;
+
+  // It goes away mid-pass: the waits start again at 1 s.
+  sink.clear();
+  port->lost = true;
+  onReceiveNotice(*engine);
+  EXPECT_TRUE(sink.logged("The TNC port fake has gone away.", kRed));
+  EXPECT_EQ(engine->serial.port, nullptr);
+  EXPECT_TRUE(port->closed);
+  EXPECT_EQ(untilNextOpen(timers, opens), 1000u);
+  EXPECT_TRUE(engine->core.sessionOpen);
+  EXPECT_EQ(port->take(), kReadyFrames);
+  EXPECT_EQ(engine->ax25.passStart, 12345u) << "the pass that was cut goes on";
+  EXPECT_EQ(engine->serial.retryDelayMs, 0u);
+
+  // A failed write is a loss too.
+  port->lost = true;
+  writePort(*engine, kFullDuplexOn);
+  EXPECT_EQ(engine->serial.port, nullptr);
+  EXPECT_TRUE(timers.isRunning(timer_id::kReopenPort));
+}
+
+TEST_F(SerialTest, TheEndOfTheSessionStopsTheTries) {
+  failOpen = true;
+  startWith(baseIni("TNC Type=8\n"));
+  ASSERT_TRUE(timers.isRunning(timer_id::kReopenPort));
+  onClose(*engine);
+  timers.advance(200000);
+  EXPECT_FALSE(timers.isRunning(timer_id::kReopenPort));
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(host.destroyed, 1);
+}
+
+TEST_F(SerialTest, APortLostDuringTheShutDownEndsItAsUsual) {
+  startWith(baseIni());
+  timers.advance(5000);
+  onClose(*engine);
+  port->lost = true;
+  timers.advance(5000);
+  EXPECT_FALSE(timers.isRunning(timer_id::kReopenPort));
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(host.destroyed, 1);
 }
 
 }  // namespace

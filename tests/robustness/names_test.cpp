@@ -116,7 +116,7 @@ TEST(RobustNames, NamesFromTheAirStayInsideTheSatelliteFolder) {
   }
   // Everything the station made is in the scratch root, and in the
   // satellite folder only files the engine names itself.
-  const std::regex own(R"(([0-9A-F]{1,8}\.(DL|ACT|HOL))|TAVO[0-9]{4}\.PFH|TAVO\.(DHL|INF)|[0-9]{6}\.LOG|TAVO-UL\.LOG)",
+  const std::regex own(R"(([0-9A-F]{1,8}\.(DL|ACT|HOL))|TAVO[0-9]{4}\.PFH|TAVO\.(DHL|INF|LOG)|[0-9]{6}\.LOG|TAVO-UL\.LOG)",
                        std::regex::icase);
   for (const auto& e : std::filesystem::recursive_directory_iterator(scratch.root())) {
     const auto rel = std::filesystem::relative(e.path(), scratch.root()).string();
