@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth socat zip unzip jlha-utils time
   libhamlib-utils
+  libsystemd-dev
 )
 
 missing=()

@@ -5,9 +5,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+
 #include <corvan/platform/ui.h>
 
 #include "app/runtime.h"
+#include "app/service_notify.h"
 #include "core/events.h"
 #include "core/log_ring.h"
 
@@ -35,17 +39,48 @@ std::string printableText(std::string_view text) {
   return out;
 }
 
+namespace {
+
+std::uint64_t steadySeconds() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+LineStyle styleForStdout() {
+  if (::isatty(STDOUT_FILENO) == 1) return LineStyle::Colour;
+  const char* journal = std::getenv("JOURNAL_STREAM");
+  return journal && *journal ? LineStyle::Journal : LineStyle::Plain;
+}
+
 void HeadlessSink::log(Colour colour, std::string_view text) {
+  if (!m_filter.passLog(colour, text, steadySeconds())) return;
   // Titles and callsigns come from the air: a control character from there
   // must not reach the terminal as an escape sequence of its own.
   const std::string line = printableText(logLineText(text));
-  const std::string on = m_colour ? ansiColour(colour) : std::string();
-  std::fprintf(m_out, "%s%s%s\n", on.c_str(), line.c_str(), on.empty() ? "" : "\x1b[0m");
+  if (m_style == LineStyle::Journal) {
+    std::fprintf(m_out, "<%d>%s\n", journalPriority(colour), line.c_str());
+  } else {
+    const std::string on = m_style == LineStyle::Colour ? ansiColour(colour) : std::string();
+    std::fprintf(m_out, "%s%s%s\n", on.c_str(), line.c_str(), on.empty() ? "" : "\x1b[0m");
+  }
   std::fflush(m_out);
 }
 
 void HeadlessSink::monitor(std::string_view text) {
-  for (const auto& piece : splitMonitorText(text)) std::fprintf(m_out, "| %s\n", printableText(piece).c_str());
+  if (!m_filter.passMonitor()) return;
+  // Frame headers and the satellite's texts: debug in the journal.
+  const char* prefix = m_style == LineStyle::Journal ? "<7>" : "";
+  for (const auto& piece : splitMonitorText(text))
+    std::fprintf(m_out, "%s| %s\n", prefix, printableText(piece).c_str());
+  std::fflush(m_out);
+}
+
+void HeadlessSink::status(StatusPane pane, std::string_view text) {
+  if (!m_filter.passStatus(pane)) return;
+  const char* prefix = m_style == LineStyle::Journal ? "<7>" : "";
+  std::fprintf(m_out, "%s= %s\n", prefix, printableText(text).c_str());
   std::fflush(m_out);
 }
 
@@ -81,18 +116,18 @@ void HeadlessHost::portClosing(platform::CommPort&) {
   if (m_runtime) m_runtime->detachPort();
 }
 
-int runHeadless(const std::string& satellite) {
+int runHeadless(const std::string& satellite, Verbosity verbosity) {
   int argc = 1;
   char name[] = "tavo";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  if (handOverToRunningInstance()) return 0;
-  HeadlessSink sink(stdout, ::isatty(STDOUT_FILENO) == 1);
+  HeadlessSink sink(stdout, styleForStdout(), verbosity);
   HeadlessHost host;
   EngineRuntime runtime(sink, host);
   host.setRuntime(&runtime);
   runtime.catchTerminationSignals();
   runtime.start(satellite);
+  notifyReady("Working " + runtime.engine().core.satelliteName);
   return app.exec();
 }
 

@@ -10,25 +10,38 @@
 #include <string_view>
 
 #include "app/app_host.h"
+#include "core/log_filter.h"
 #include "core/sink.h"
 
 namespace corvan::engine::app {
 
 class EngineRuntime;
 
+// How the lines are written: ANSI colour on a terminal, the journal's
+// "<N>" priority prefixes under a service manager, or plain.
+enum class LineStyle { Plain, Colour, Journal };
+
 class HeadlessSink final : public EngineSink {
  public:
   // colour: whether to add ANSI colour (stdout is a terminal).
-  HeadlessSink(std::FILE* out, bool colour) : m_out(out), m_colour(colour) {}
+  HeadlessSink(std::FILE* out, bool colour)
+      : m_out(out), m_style(colour ? LineStyle::Colour : LineStyle::Plain) {}
+  HeadlessSink(std::FILE* out, LineStyle style, Verbosity verbosity)
+      : m_out(out), m_style(style), m_filter(verbosity) {}
   void log(Colour colour, std::string_view text) override;
   void monitor(std::string_view text) override;
-  void status(StatusPane, std::string_view) override {}
+  void status(StatusPane pane, std::string_view text) override;
   void slotPane(int, std::string_view) override {}
 
  private:
   std::FILE* m_out;
-  bool m_colour;
+  LineStyle m_style;
+  LogFilter m_filter{Verbosity::Normal};
 };
+
+// The style for standard output: the journal when it is no terminal and
+// JOURNAL_STREAM is set, colour on a terminal, else plain.
+LineStyle styleForStdout();
 
 // The text with every control character (0x00-0x1F, 0x7F-0x9F) shown as '.'.
 std::string printableText(std::string_view text);
@@ -55,6 +68,6 @@ class HeadlessHost final : public AppHost {
 };
 
 // Runs the headless engine until it closes; the exit code.
-int runHeadless(const std::string& satellite);
+int runHeadless(const std::string& satellite, Verbosity verbosity = Verbosity::Normal);
 
 }  // namespace corvan::engine::app

@@ -16,6 +16,7 @@
 
 #include "broadcast/program_messages.h"
 #include "app/dialogs/engine_dialogs.h"
+#include "app/service_notify.h"
 #include "core/events.h"
 #include "link/serial.h"
 
@@ -80,6 +81,7 @@ void EngineRuntime::postClose() {
   QMetaObject::invokeMethod(
       this,
       [this] {
+        notifyStopping();
         onClose(*m_engine);
       },
       Qt::QueuedConnection);

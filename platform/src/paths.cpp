@@ -55,15 +55,48 @@ fs::path configDir() {
 
 fs::path configFile(std::string_view name) { return resolveNoCase(configDir(), name); }
 
+namespace {
+
+std::string canonicalText(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = fs::weakly_canonical(p, ec);
+  return (ec ? p : c).lexically_normal().string();
+}
+
+// "" for the default configuration, else "-" and its key.
+std::string configSuffix() {
+  const std::string home = envOrEmpty("CORVAN_HOME");
+  if (home.empty()) return {};
+  const std::string xdg = envOrEmpty("XDG_CONFIG_HOME");
+  const fs::path standard = !xdg.empty() ? fs::path(xdg) / "corvan" : homeDir() / ".config" / "corvan";
+  if (canonicalText(home) == canonicalText(standard)) return {};
+  return "-" + configKey();
+}
+
+}  // namespace
+
+std::string configKey() {
+  // FNV-1a, 64 bits.
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : canonicalText(configDir())) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  static const char* digits = "0123456789abcdef";
+  std::string key(16, '0');
+  for (int i = 15; i >= 0; --i, h >>= 4) key[static_cast<std::size_t>(i)] = digits[h & 0xF];
+  return key;
+}
+
 fs::path runtimeDir() {
   fs::path dir;
   std::string v = envOrEmpty("CORVAN_RUNTIME");
   if (!v.empty()) {
     dir = v;
   } else if (v = envOrEmpty("XDG_RUNTIME_DIR"); !v.empty()) {
-    dir = fs::path(v) / "corvan";
+    dir = fs::path(v) / ("corvan" + configSuffix());
   } else {
-    dir = fs::path("/tmp") / ("corvan-" + std::to_string(getuid()));
+    dir = fs::path("/tmp") / ("corvan-" + std::to_string(getuid()) + configSuffix());
   }
   if (!makeDirs(dir, 0700)) return {};
   // The bus sockets and the shared blocks live here: the folder must be ours

@@ -53,7 +53,7 @@ class HeadlessTnc : public ::testing::Test {
            "[Satellite 1]\nName=SAT\nSatellite Directory="
         << (m_root / "sat").string()
         << "\nComms Setting=Radio\nBBS Callsign=SAT1-12\nBdcst Callsign=SAT1-11\nRun Postie=0\nPrint Headers=1\n"
-           "[Comms 1]\nName=Radio\nPort=1\nTNC Type=1\n"
+           "[Comms 1]\nName=Radio\nPort=1\nTNC Type=1\nTest SMACK=1\n"
            "[Ports]\nCOM1="
         << slave << "\n";
   }
@@ -128,8 +128,10 @@ TEST_F(HeadlessTnc, SetsUpTheTncPrintsTheLogAndLeavesKissOnSigterm) {
   ASSERT_TRUE(pumpUntil([&] { return printed("Initialising your TNC-2 TNC."); }, std::chrono::seconds(10)))
       << m_stdout;
   const auto initialised = Clock::now();
-  EXPECT_TRUE(pumpUntil([&] { return printed("Baud Rate 9600"); }, std::chrono::seconds(2))) << m_stdout;
-  EXPECT_LT(m_stdout.find("Initialising your TNC-2 TNC.\nCOM1 Initialised\nBaud Rate 9600\n"), m_stdout.size());
+  // A pty has no line speed: no baud rate line.
+  EXPECT_TRUE(pumpUntil([&] { return printed("COM1 Initialised"); }, std::chrono::seconds(2))) << m_stdout;
+  EXPECT_LT(m_stdout.find("Initialising your TNC-2 TNC.\nCOM1 Initialised\n"), m_stdout.size());
+  EXPECT_FALSE(printed("Baud Rate 9600"));
   ASSERT_TRUE(pumpUntil([&] { return printed("TNC set for Full Duplex"); }, std::chrono::seconds(10))) << m_stdout;
   const auto ready = Clock::now() - initialised;
   EXPECT_GE(ready, std::chrono::milliseconds(4500));
@@ -155,8 +157,8 @@ TEST_F(HeadlessTnc, SetsUpTheTncPrintsTheLogAndLeavesKissOnSigterm) {
   ASSERT_TRUE(pumpUntil([&] { return m_tnc.size() >= expected.size(); }, std::chrono::seconds(2)));
   EXPECT_EQ(m_tnc, expected);
 
-  // A second start finds the first on the bus, hands over and ends with 0
-  // without touching the port.
+  // A second start of the same configuration says so and ends with its
+  // status, without touching the port.
   {
     const pid_t second = ::fork();
     ASSERT_GE(second, 0);
@@ -181,7 +183,7 @@ TEST_F(HeadlessTnc, SetsUpTheTncPrintsTheLogAndLeavesKissOnSigterm) {
       ::waitpid(second, nullptr, 0);
     }
     ASSERT_EQ(done, second) << "the second start did not end";
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 7);
     EXPECT_EQ(m_tnc, expected);
   }
 

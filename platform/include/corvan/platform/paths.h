@@ -26,9 +26,15 @@ std::filesystem::path configFile(std::string_view name);
 
 // The runtime folder of the program bus and the shared blocks:
 // $CORVAN_RUNTIME, else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>.
-// Created with mode 0700 on first use; empty path when it cannot be made or is
-// owned by another user.
+// A configuration other than the default one ($CORVAN_HOME elsewhere) gets
+// its own folder, "corvan-<configKey()>", so that the programs of two
+// stations of one user never meet on one bus. Created with mode 0700 on
+// first use; empty path when it cannot be made or is owned by another user.
 std::filesystem::path runtimeDir();
+
+// 16 hexadecimal digits that name the configuration folder (its canonical
+// path hashed): the same folder, however it is spelt, gives the same key.
+std::string configKey();
 
 // The file in dir whose name equals name without regard to case (DOS rules:
 // "TAVO0000.pfh" finds "TAVO0000.PFH"). An exact match wins. nullopt when none.
