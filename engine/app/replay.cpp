@@ -263,6 +263,9 @@ ReplayResult replayCapture(const ReplayOptions& opts, const platform::Profile& i
                  &requests,
                  &services};
   Engine engine(std::move(w));
+  // Virtual hours: no roll-over into other captures of the folder, and no
+  // file removed by the age of its real time.
+  engine.core.keepHouse = false;
   wireReception(engine, nullptr, &requests);
   timers.setCallback([&engine](int id) { onTimer(engine, id); });
 

@@ -44,6 +44,8 @@ struct CoreState {
   std::int32_t lastFrameHeard = kNeverTime;
   std::int32_t lastActivity = kNeverTime;
   bool pollTimerRunning = false;  // timer 104 could be started
+  bool keepHouse = true;          // logs roll over and old files go (not in a replay)
+  std::uint32_t lastSweep = 0;    // when old logs and partial downloads were last looked for
 };
 
 // The serial port and the TNC set-up and shut-down sequences.
@@ -84,6 +86,8 @@ struct KissState {
   std::size_t inputLen = 0;
 
   std::FILE* log = nullptr;        // "%y%m%d%H.KSS" while Log KISS is on
+  std::string logName;             // its name, and whether the hour is UTC's
+  bool logUtc = false;
 };
 
 // AX.25 decoding and dispatch, the pass bookkeeping, telemetry.
@@ -102,6 +106,8 @@ struct Ax25State {
   std::uint16_t foreignCount = 0;
   std::array<std::uint8_t, 511> broadcastFrame{};
   std::FILE* telemetryLog = nullptr;  // "%y%m%d%H.TLM" while Log Telemetry is on
+  std::string telemetryLogName;    // its name, and whether the hour is UTC's
+  bool telemetryLogUtc = false;
   bool kepsSuspended = false;      // keps capture does not take bulletins
 };
 

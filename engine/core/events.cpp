@@ -11,6 +11,7 @@
 #include "core/command_ids.h"
 #include "core/engine.h"
 #include "core/timer_ids.h"
+#include "link/housekeeping.h"
 #include "link/kiss.h"
 #include "link/serial.h"
 #include "link/telemetry.h"
@@ -79,6 +80,7 @@ void onTimer(Engine& engine, int id) {
 
 void onPollTimer(Engine& engine) {
   receiveLoop(engine);
+  keepHouse(engine);
   const std::uint32_t now = engine.now();
   CoreState& core = engine.core;
   if (expired(now, core.lastFrameHeard, engine.settings.autoSaveSeconds)) {

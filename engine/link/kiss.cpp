@@ -192,6 +192,10 @@ int sendFrame(Engine& engine) {
   out[n++] = kFend;
   k.txStart = k.txEnd;
   int written = port->write(out.data(), n);
+  if (written < 0) {
+    portLost(engine);
+    return 0;
+  }
   port->pump();
   if (written > 0) engine.serial.bytesWritten += static_cast<std::uint32_t>(written);
   return 1;
@@ -199,7 +203,9 @@ int sendFrame(Engine& engine) {
 
 bool openKissLog(Engine& engine, const char* mode, bool utc) {
   closeKissLog(engine);
-  engine.kiss.log = std::fopen(logFileName(engine.now(), "KSS", utc).c_str(), mode);
+  engine.kiss.logName = logFileName(engine.now(), "KSS", utc);
+  engine.kiss.logUtc = utc;
+  engine.kiss.log = std::fopen(engine.kiss.logName.c_str(), mode);
   return engine.kiss.log != nullptr;
 }
 

@@ -64,7 +64,9 @@ void writeKissRecord(std::FILE* file, std::span<const std::uint8_t> frame) {
 
 bool openTelemetryLog(Engine& engine, const char* mode, bool utc) {
   closeTelemetryLog(engine);
-  engine.ax25.telemetryLog = std::fopen(logFileName(engine.now(), "TLM", utc).c_str(), mode);
+  engine.ax25.telemetryLogName = logFileName(engine.now(), "TLM", utc);
+  engine.ax25.telemetryLogUtc = utc;
+  engine.ax25.telemetryLog = std::fopen(engine.ax25.telemetryLogName.c_str(), mode);
   return engine.ax25.telemetryLog != nullptr;
 }
 
