@@ -43,6 +43,8 @@ std::uint32_t secondsSinceGo(const Engine& engine) {
   return engine.now() - u.startTime;
 }
 
+std::uint64_t msSinceGo(const Engine& engine) { return engine.clock.nowMs() - upOf(engine).startMs; }
+
 void field(Engine& engine, int id, std::string_view text) {
   UploadStatusView* v = upOf(engine).view;
   if (v && v->isOpen()) v->setField(id, text);
@@ -51,7 +53,8 @@ void field(Engine& engine, int id, std::string_view text) {
 void writeUploadLog(Engine& engine, std::string_view reason) {
   UploadState& u = upOf(engine);
   if (u.bytesSent == 0) return;
-  const std::string line = uploadLogLine(upperCase(u.fileName), u.bytesSent, secondsSinceGo(engine), reason);
+  const std::string line =
+      uploadLogLine(upperCase(u.fileName), u.bytesSent, secondsSinceGo(engine), reason, msSinceGo(engine));
   if (std::FILE* f = std::fopen("TAVO-UL.LOG", "ab")) {
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
@@ -116,6 +119,7 @@ void onGo(Engine& engine, std::span<const std::uint8_t> data) {
   // nothing more than the end.
   offset = std::min(offset, u.length);
   u.startTime = engine.now();
+  u.startMs = engine.clock.nowMs();
   u.position = offset;
   u.bytesToUpload = u.length - offset;
   u.bytesSent = 0;
@@ -220,9 +224,14 @@ std::optional<std::vector<std::uint8_t>> ftl0Packet(std::uint8_t type, std::span
   return out;
 }
 
+std::uint32_t uploadRate(std::uint32_t bytesSent, std::uint64_t elapsedMs) {
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(bytesSent) * 1000 / std::max<std::uint64_t>(elapsedMs, 1));
+}
+
 std::string uploadLogLine(std::string_view fileName, std::uint32_t bytesSent, std::uint32_t seconds,
-                          std::string_view reason) {
-  const long rate = seconds ? static_cast<long>(bytesSent / seconds) : 0;
+                          std::string_view reason, std::uint64_t elapsedMs) {
+  const long rate = elapsedMs ? static_cast<long>(uploadRate(bytesSent, elapsedMs))
+                              : seconds ? static_cast<long>(bytesSent / seconds) : 0;
   return format("    %-12s - %6li bytes sent in %5li seconds. UL rate is %5li. %s\n", std::string(fileName).c_str(),
                 static_cast<long>(bytesSent), static_cast<long>(seconds), rate, std::string(reason).c_str());
 }
@@ -370,8 +379,7 @@ void OnUploadPacket(Engine& engine, std::span<const std::uint8_t> info) {
       return;
     case ftl0_state::kAwaitingVerdict:
       if (type == ftl0::kUlAckResp) {
-        const std::uint32_t seconds = secondsSinceGo(engine);
-        const std::uint32_t rate = seconds ? u.bytesSent / seconds : 0;
+        const std::uint32_t rate = uploadRate(u.bytesSent, msSinceGo(engine));
         engine.log(kBlack, format("Upload complete and accepted by satellite. [%d CPS]", static_cast<int>(rate)));
         writeUploadLog(engine, "File Complete");
         renameCurrent(engine, ".UL");

@@ -59,8 +59,13 @@ void onLinkDown(Engine& engine);
 // session do not count).
 bool uploadFilesWaiting(const Engine& engine);
 
-// "    %-12s - %6li bytes sent in %5li seconds. UL rate is %5li. %s\n"
+// "    %-12s - %6li bytes sent in %5li seconds. UL rate is %5li. %s\n".
+// The rate comes from elapsedMs when it is given (an upload of less than a
+// second has a rate too), else from the whole seconds.
 std::string uploadLogLine(std::string_view fileName, std::uint32_t bytesSent, std::uint32_t seconds,
-                          std::string_view reason);
+                          std::string_view reason, std::uint64_t elapsedMs = 0);
+
+// Bytes per second of bytesSent in elapsedMs milliseconds.
+std::uint32_t uploadRate(std::uint32_t bytesSent, std::uint64_t elapsedMs);
 
 }  // namespace corvan::engine

@@ -96,6 +96,7 @@ struct UploadState {
   std::uint32_t bytesToUpload = 0;
   std::uint32_t bytesSent = 0;   // this file, since GO
   std::uint32_t startTime = 0;   // of the GO answer
+  std::uint64_t startMs = 0;     // the same on the monotonic clock, for the rate
   std::uint16_t attemptCounter = 0;
   // Files that could not be read this session: not offered again until the
   // next satellite selection.

@@ -456,5 +456,14 @@ TEST(Ftl0Packet, HeaderCarriesLengthAndType) {
   EXPECT_TRUE(ftl0Packet(0, Bytes(2045, 0)));
 }
 
+TEST(UploadRate, AnUploadOfLessThanASecondHasItsRealRate) {
+  EXPECT_EQ(uploadRate(1000, 400), 2500u);
+  EXPECT_EQ(uploadRate(1000, 2000), 500u);
+  EXPECT_EQ(uploadRate(1000, 0), 1000000u) << "no division by zero";
+  EXPECT_EQ(uploadLogLine("2A.PUL", 1000, 0, "File Complete", 400),
+            "    2A.PUL       -   1000 bytes sent in     0 seconds. UL rate is  2500. File Complete\n");
+}
+
 }  // namespace
 }  // namespace corvan::engine::test
+
