@@ -11,10 +11,12 @@
 #include <QScreen>
 
 #include <corvan/platform/help.h>
+#include <corvan/platform/paths.h>
 #include <corvan/platform/profile.h>
 #include <corvan/platform/ui.h>
 
 #include "app/dialogs/engine_dialogs.h"
+#include "app/first_setup_dialog.h"
 #include "app/runtime.h"
 #include "config/settings.h"
 #include "core/command_ids.h"
@@ -93,6 +95,9 @@ void MainWindow::buildMenus() {
   add(setup, {command_id::kBroadcastOptions, "&Broadcast Options", {}, false});
   add(setup, {command_id::kTemporarySettings, "Tem&porary Settings\tALT-T", QKeySequence(Qt::ALT | Qt::Key_T), false});
   add(setup, {command_id::kScreenFont, "Screen &Font", {}, false});
+  // Only while there is no configuration yet.
+  add(setup, {command_id::kFirstSetup, "First &Set-up...", {}, false});
+  m_actions[command_id::kFirstSetup]->setVisible(!platform::findNoCase(platform::configDir(), "CORVAN.INI"));
   QMenu* logs = menuBar()->addMenu("&Log");
   add(logs, {command_id::kLogKiss, "Log &KISS", {}, true});
   add(logs, {command_id::kLogTelemetry, "Log &Telemetry", {}, true});
@@ -109,12 +114,29 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::command(int id) {
+  if (id == command_id::kFirstSetup) {
+    firstSetup();
+    return;
+  }
   if (id == command_id::kScreenFont) {
     m_runtime->engine().core.lastActivity = static_cast<std::int32_t>(m_runtime->engine().now());
     chooseFont();
     return;
   }
   onCommand(m_runtime->engine(), id);
+}
+
+void MainWindow::firstSetup() {
+  FirstSetupDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  m_actions[command_id::kFirstSetup]->setVisible(false);
+  // The callsign of the new configuration is the station's from now on.
+  Engine& engine = m_runtime->engine();
+  loadGeneralSettings(engine.ini, engine.settings);
+  if (!engine.requests.setOwnCallsign(engine, engine.settings.callsign) ||
+      shared::encodeAddress(engine.settings.callsign, engine.ax25.own) != 0)
+    engine.log(kRed, "Error setting MYCALL");
+  engine.log(kBlue, "Configuration written: choose the satellite with File, Satellite");
 }
 
 QFont MainWindow::fontFromSettings() const {

@@ -64,6 +64,8 @@ class MainWindow final : public QMainWindow, public EngineSink, public AppHost {
   void buildMenus();
   void command(int id);
   void chooseFont();
+  // Setup, First Set-up: writes CORVAN.INI and takes its callsign.
+  void firstSetup();
   void applyPlacement();
   void savePlacement();
   QFont fontFromSettings() const;

@@ -21,6 +21,7 @@ inline constexpr int kHelpIndex = 901;          // also F1
 inline constexpr int kProcedures = 904;
 inline constexpr int kInformation = 905;
 inline constexpr int kAbout = 999;
+inline constexpr int kFirstSetup = 140;         // the first set-up, while there is no CORVAN.INI
 
 // Items grayed until a session starts.
 inline constexpr std::array<int, 10> kSessionItems = {kFill,          kDirectory,     kTncSettings,

@@ -6,7 +6,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -190,6 +195,41 @@ TEST_F(MainWindowTest, StartedProgramsAreReapedWhenTheyEnd) {
   ASSERT_EQ(started(), 2);
   EXPECT_TRUE(corvan::testing::noChildrenWithin(std::chrono::seconds(10), [] { spin(20); }))
       << corvan::testing::childProcesses(true) << " programs left unreaped";
+}
+
+TEST_F(MainWindowTest, WithoutAConfigurationTheSetupMenuWritesTheFirstOne) {
+  {
+    writeIni("");
+    MainWindow configured;
+    EXPECT_FALSE(configured.action(command_id::kFirstSetup)->isVisible());
+  }
+  std::filesystem::remove(m_root / "CORVAN.INI");
+  MainWindow w;
+  QAction* setup = w.action(command_id::kFirstSetup);
+  ASSERT_NE(setup, nullptr);
+  EXPECT_TRUE(setup->isVisible());
+  // A bad callsign is refused in the dialog; a good set of answers writes
+  // the file.
+  std::string problem;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    auto field = [d](const char* name) { return d->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    field("callsign")->setText("TOOLONG7");
+    field("folder")->setText(QString::fromStdString((m_root / "data").string()));
+    QMetaObject::invokeMethod(d, "accept");
+    problem = d->findChild<QLabel*>("problem")->text().toStdString();
+    field("callsign")->setText("n0call");
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  setup->trigger();
+  EXPECT_NE(problem.find("not a callsign"), std::string::npos) << problem;
+  const platform::Profile ini(m_root / "CORVAN.INI");
+  EXPECT_EQ(ini.getString("Station", "Callsign", "", 10), "N0CALL");
+  EXPECT_EQ(ini.getString("Satellite 1", "Name", "", 11), "PACSIM");
+  EXPECT_TRUE(std::filesystem::is_directory(m_root / "data" / "PACSIM"));
+  EXPECT_FALSE(setup->isVisible());
+  EXPECT_EQ(w.runtime().engine().settings.callsign, "N0CALL") << "the station's callsign from now on";
 }
 
 }  // namespace
