@@ -39,7 +39,9 @@ bool useConfiguration(const std::string& given) {
   fs::path dir = given;
   if (!fs::is_directory(dir, ec) && fs::is_regular_file(dir, ec)) dir = dir.parent_path();
   if (dir.empty()) dir = ".";
-  return ::setenv("CORVAN_HOME", fs::absolute(dir, ec).c_str(), 1) == 0;
+  fs::path full = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+  if (ec) full = fs::absolute(dir).lexically_normal();
+  return ::setenv("CORVAN_HOME", full.c_str(), 1) == 0;
 }
 
 // One engine per configuration. The lock lives as long as the process.
