@@ -4,9 +4,13 @@
 // manager.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +144,44 @@ TEST(TavoStart, JournalPrioritiesUnderAServiceManagerAndQuietKeepsTheWarnings) {
     }
     EXPECT_EQ(exitStatus(tavo.end()), 0);
   }
+}
+
+// What a service manager hears on its notify socket: READY once the session
+// runs, STOPPING when the engine begins to end it.
+TEST(TavoStart, TellsTheServiceManagerWhenItIsReadyAndWhenItStops) {
+  if (!fs::exists(bin("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
+  Scratch s;
+  const fs::path home = s.station("n");
+  const fs::path socketPath = s.root / "notify";
+  const int sock = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  std::string heard;
+  auto listen = [&](const std::string& until) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (heard.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
+      pollfd p{sock, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[512];
+      const ssize_t n = recv(sock, buf, sizeof buf, 0);
+      if (n > 0) heard.append(buf, static_cast<std::size_t>(n)).push_back('|');
+    }
+    return heard.find(until) != std::string::npos;
+  };
+  {
+    ChildProgram tavo({bin("tavo"), "--headless"},
+                      {"CORVAN_HOME=" + home.string(), "CORVAN_RUNTIME=" + (home / "run").string(),
+                       "NOTIFY_SOCKET=" + socketPath.string()});
+    ASSERT_TRUE(listen("READY=1")) << heard;
+    EXPECT_NE(heard.find("STATUS=Working PACSIM"), std::string::npos) << heard;
+    EXPECT_EQ(heard.find("STOPPING=1"), std::string::npos);
+    EXPECT_EQ(exitStatus(tavo.end()), 0);
+  }
+  EXPECT_TRUE(listen("STOPPING=1")) << heard;
+  close(sock);
 }
 
 }  // namespace
