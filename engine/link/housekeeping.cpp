@@ -9,6 +9,9 @@
 #include <system_error>
 #include <vector>
 
+#include <corvan/shared/request_table.h>
+
+#include "broadcast/request_table.h"
 #include "config/settings.h"
 #include "core/engine.h"
 #include "core/time_text.h"
@@ -51,7 +54,7 @@ bool modified(const fs::path& p, std::uint32_t& when) {
 }
 
 bool olderThan(std::uint32_t when, std::uint32_t now, int days) {
-  return now > when && now - when > static_cast<std::uint32_t>(days) * 86400u;
+  return days > 0 && now > when && now - when > static_cast<std::uint32_t>(days) * 86400u;
 }
 
 // The log that is open now: its name, or "" when none.
@@ -91,7 +94,6 @@ int removeOldLogs(Engine& engine, std::uint32_t now, int days) {
 }
 
 int removeStalePartials(Engine& engine, std::uint32_t now, int days) {
-  if (days <= 0) return 0;
   std::error_code ec;
   const fs::path dir = fs::current_path(ec);
   // File number -> its pieces and the newest change among them.
@@ -118,14 +120,22 @@ int removeStalePartials(Engine& engine, std::uint32_t now, int days) {
     if (slot.fileNumber != 0) partial.erase(slot.fileNumber);
   int removed = 0;
   for (const auto& [number, pieces] : partial) {
-    if (!olderThan(pieces.newest, now, days)) continue;
+    // A file the satellite said it does not have (its request ended in
+    // ERROR) never comes; one not heard for the days set is taken as gone.
+    const auto record = lookupRequest(engine, number);
+    const bool refused =
+        record && (record->status & shared::request_status::kCodeMask) == shared::request_status::kError;
+    if (!refused && !olderThan(pieces.newest, now, days)) continue;
     for (const auto& p : pieces.paths) fs::remove(p, ec);
     if (++removed <= kNamedRemovals)
-      engine.log(kBlack, format("Removed the partial download of file %lX, not heard for %d days",
-                                static_cast<unsigned long>(number), days));
+      engine.log(kBlack, refused ? format("Removed the partial download of file %lX, not on the satellite",
+                                          static_cast<unsigned long>(number))
+                                 : format("Removed the partial download of file %lX, not heard for %d days",
+                                          static_cast<unsigned long>(number), days));
   }
   if (removed > kNamedRemovals)
-    engine.log(kBlack, format("Removed %d partial downloads not heard for %d days", removed, days));
+    engine.log(kBlack, format("Removed %d partial downloads not heard for %d days or not on the satellite", removed,
+                              days));
   return removed;
 }
 

@@ -1,8 +1,9 @@
 // A station alone for weeks: the KISS and telemetry logs start a new file
 // each hour (their names carry the hour), logs older than "Keep Logs" days
 // are removed, and so are the pieces (.ACT, .HOL) of files not heard for
-// "Keep Partial" days. Both keys are read from [TAVO], then the satellite's
-// section; 0 keeps everything.
+// "Keep Partial" days, or at once when the satellite said it does not have
+// the file (its request status is ERROR). Both keys are read from [TAVO],
+// then the satellite's section; 0 keeps everything for that long.
 #pragma once
 
 #include <cstdint>

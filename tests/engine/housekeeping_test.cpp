@@ -3,6 +3,9 @@
 // else is touched.
 #include <utime.h>
 
+#include <corvan/shared/request_table.h>
+
+#include "broadcast/request_table.h"
 #include "core/timer_ids.h"
 #include "engine_fixture.h"
 #include "link/housekeeping.h"
@@ -43,6 +46,21 @@ TEST_F(HousekeepingTest, OldLogsAndStalePartialsGoWithALineNothingElse) {
   file("1C0.ACT", 400);
   EXPECT_EQ(removeStalePartials(*engine, engine->now(), 0), 0);
   EXPECT_TRUE(exists("1C0.ACT"));
+}
+
+TEST_F(HousekeepingTest, APartialOfAFileTheSatelliteDoesNotHaveGoesAtOnce) {
+  startWith(baseIni("TNC Type=8\n"));
+  ASSERT_TRUE(obtainRequestTable(*engine));
+  SetRequestStatus(*engine, 0x1D0, shared::request_status::kError);
+  SetRequestStatus(*engine, 0x1D1, shared::request_status::kMine);
+  file("1D0.ACT", 0.1);
+  file("1D0.HOL", 0.1);
+  file("1D1.ACT", 0.1);
+  EXPECT_EQ(removeStalePartials(*engine, engine->now(), 30), 1);
+  EXPECT_FALSE(exists("1D0.ACT"));
+  EXPECT_FALSE(exists("1D0.HOL"));
+  EXPECT_TRUE(exists("1D1.ACT"));
+  EXPECT_TRUE(sink.logged("Removed the partial download of file 1D0, not on the satellite"));
 }
 
 TEST_F(HousekeepingTest, TheSettingsAndTheHourlySweepFromThePollTimer) {
