@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <corvan/platform/program_info.h>
+
 namespace {
 
 void printHex(const char* tag, const std::vector<std::uint8_t>& data) {
@@ -31,7 +33,32 @@ int usage() {
 
 }  // namespace
 
+namespace {
+
+const corvan::platform::ProgramHelp kHelp{"corvan-dde",
+    "Usage: corvan-dde advise SERVICE TOPIC ITEM FORMAT [COUNT]\n"
+    "       corvan-dde request SERVICE TOPIC ITEM FORMAT\n"
+    "       corvan-dde poke SERVICE TOPIC ITEM TEXT\n"
+    "A command-line client of the suite's data-exchange service.\n"
+    "\n"
+    "  advise      print each advise of ITEM as hex (COUNT of them, else until the end)\n"
+    "  request     print the item's data as hex\n"
+    "  poke        send TEXT (format \"TEXT\")\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "\n"
+    "Example: corvan-dde advise Orbiter Receive TLM AX25KISS\n"
+    "Environment:\n"
+    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
+    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
+    "\n"
+    "Exit status: 0 done, 1 refused or no data, 2 no such service, 3 disconnected,\n"
+    "64 usage.\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (auto done = corvan::platform::answerHelpOrVersion(argc, argv, kHelp)) return *done;
   QCoreApplication app(argc, argv);
   if (argc < 6) return usage();
   const std::string cmd = argv[1];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <corvan/platform/program_info.h>
 #include <corvan/satsim/describe.h>
 #include <corvan/satsim/options.h>
 #include <corvan/satsim/runner.h>
@@ -39,6 +40,8 @@ int record(const Options& options, FileStore store) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const corvan::platform::ProgramHelp help{"satsim", usageText()};
+  if (auto done = corvan::platform::answerHelpOrVersion(argc, argv, help)) return *done;
   std::string error;
   auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!options) {

@@ -1,4 +1,31 @@
 // Orrery, the keps updater: orrery "F~<keps file> K~A".
 #include "orrery_app.h"
 
-int main(int argc, char** argv) { return corvan::updater::orreryMain(argc, argv); }
+#include <corvan/platform/program_info.h>
+
+namespace {
+
+const corvan::platform::ProgramHelp kHelp{"orrery",
+    "Usage: orrery \"F~KEPSFILE K~LAYOUT\"\n"
+    "The keps updater: merges a file of Keplerian elements into the station's keps\n"
+    "store. The engine starts it after downloading a keps bulletin.\n"
+    "\n"
+    "  F~KEPSFILE  the keps file\n"
+    "  K~LAYOUT    A for the verbose layout (merged), N for two-line sets (left alone)\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "\n"
+    "Files: CORVAN.INI, the keps file, the keps store in the Corvan directory.\n"
+    "Environment:\n"
+    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
+    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
+    "\n"
+    "Exit status: 0 done, or nothing to do without F~ and K~; 255 when another\n"
+    "orrery is running.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto done = corvan::platform::answerHelpOrVersion(argc, argv, kHelp)) return *done;
+  return corvan::updater::orreryMain(argc, argv);
+}

@@ -1,0 +1,28 @@
+#include <corvan/platform/program_info.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace corvan::platform {
+
+const char* suiteVersion() { return CORVAN_VERSION; }
+
+std::optional<int> answerHelpOrVersion(int argc, char** argv, const ProgramHelp& help) {
+  for (int i = 1; i < argc && argv[i]; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--") == 0) break;
+    int ok = 0;
+    if (std::strcmp(a, "--help") == 0) {
+      ok = std::fputs(help.text, stdout);
+    } else if (std::strcmp(a, "--version") == 0) {
+      ok = std::printf("%s (Corvan) %s\nLicence GPL-3.0-or-later: <https://www.gnu.org/licenses/gpl-3.0.html>\n",
+                       help.name, suiteVersion());
+    } else {
+      continue;
+    }
+    return ok >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvan::platform
