@@ -10,6 +10,7 @@ packages=(
   xvfb xauth socat zip unzip jlha-utils time
   libhamlib-utils
   libsystemd-dev
+  dpkg-dev file
 )
 
 missing=()

@@ -19,9 +19,6 @@ fs::path helpDir(const QString& page) {
     places.push_back(self.parent_path() / "help");
     places.push_back(self.parent_path().parent_path() / "share" / "corvan" / "help");
   }
-#ifdef CORVAN_SOURCE_HELP_DIR
-  places.emplace_back(CORVAN_SOURCE_HELP_DIR);
-#endif
   const std::string name = page.toStdString();
   for (const fs::path& p : places) {
     if (fs::is_regular_file(p / name, ec)) return p;

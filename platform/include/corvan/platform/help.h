@@ -3,9 +3,9 @@
 //
 // The pages are looked up in, first match wins:
 //   $CORVAN_HELP_DIR
-//   <folder of the running program>/help        (the build's bin/help)
-//   <folder of the running program>/../share/corvan/help   (an install)
-//   <source tree>/resources/help                (a program run from a build)
+//   <folder of the running program>/help
+//   <folder of the running program>/../share/corvan/help   (an install; the
+//                                     build tree stages the pages there too)
 // A context number n is the anchor "ctx<n>" of the page; context 0 opens the
 // page at its top (HELP_CONTENTS).
 #pragma once
