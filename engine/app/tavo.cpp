@@ -71,7 +71,8 @@ int runTavo(int argc, char** argv) {
     return kExitOk;
   }
   if (cl.version) {
-    std::printf("tavo %s\n", CORVAN_VERSION);
+    // The suite's one form of the version line.
+    std::printf("tavo (Corvan) %s\nLicence GPL-3.0-or-later: <https://www.gnu.org/licenses/gpl-3.0.html>\n", CORVAN_VERSION);
     return kExitOk;
   }
   if (!cl.config.empty() && !useConfiguration(cl.config)) return fail(kExitUsage, "bad --config " + cl.config);
