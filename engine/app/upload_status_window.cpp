@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvan::engine::app {
 
 namespace uc = upload_control;
@@ -50,7 +52,20 @@ UploadStatusDialog::UploadStatusDialog(Engine& engine, QWidget* parent) : QDialo
   outer->addLayout(buttons);
 
   connect(abort, &QPushButton::clicked, this, [this] { abortUpload(m_engine); });
+  // The queued file is renamed while it goes up (BIG.OUT becomes 104.PUL
+  // once the satellite gave it a number): the window follows its name.
+  auto* follow = new QTimer(this);
+  connect(follow, &QTimer::timeout, this, &UploadStatusDialog::followFileName);
+  follow->start(250);
   connect(help, &QPushButton::clicked, this, [this] { m_engine.host.showHelp(kUploadStatusHelpContext); });
+}
+
+void UploadStatusDialog::followFileName() {
+  const std::string& name = m_engine.requestState.upload.fileName;
+  if (name.empty()) return;
+  const QString upper = QString::fromStdString(name).toUpper();
+  if (auto it = m_fields.find(uc::kFileName); it != m_fields.end() && it->second->text() != upper)
+    it->second->setText(upper);
 }
 
 void UploadStatusDialog::setField(int id, const QString& text) {
@@ -89,6 +104,24 @@ void UploadStatusWindow::create() {
   }
   int x = 0, y = 0;
   uploadWindowPlace(m_engine, w, h, x, y);
+  m_dialog->adjustSize();
+  // 10, 57 is the place of a window never moved (the settings' default).
+  const auto& st = m_engine.settings;
+  const bool placedBefore =
+      st.uploadXLeft != kUseDefault && !(st.uploadXLeft == 10 && st.uploadYTop == 57);
+  if (!placedBefore && m_parent && m_parent->isVisible()) {
+    // Never placed by the operator: beside the main window, not over its
+    // panes; below it when the screen has no room at its side.
+    const QRect main = m_parent->window()->frameGeometry();
+    const QSize size = m_dialog->frameGeometry().size();
+    x = main.right() + 8;
+    y = main.top();
+    if (w > 0 && x + size.width() > w) {
+      x = main.left();
+      y = main.bottom() + 8;
+      if (h > 0 && y + size.height() > h) y = std::max(0, h - size.height());
+    }
+  }
   m_dialog->move(x, y);
   m_dialog->show();
 }

@@ -1,6 +1,8 @@
 // The Upload Status window (dialog 12, "Upload Status", modeless) on Qt:
 // value fields 101-105 and 107, Abort (541) and Help (542), placed at the
-// remembered position; minimising closes it and leaves "U" in the pane.
+// remembered position (beside the main window until the operator moves it),
+// following the name of the file going up; minimising closes it and leaves
+// "U" in the pane.
 #pragma once
 
 #include "core/engine.h"  // before Qt: some engine names are Qt keyword macros
@@ -27,6 +29,8 @@ class UploadStatusDialog final : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void followFileName();
+
   Engine& m_engine;
   std::map<int, QLabel*> m_fields;
 };

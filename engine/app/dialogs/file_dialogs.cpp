@@ -73,6 +73,8 @@ FillFileDialog::FillFileDialog(Engine& engine, FillFileMemory& memory, QWidget* 
   const FillFileForm f = fillFileForm(engine, memory);
   m_kind.setValue(f.fillDirectory ? 105 : 104);
   m_combo->setEditText(latin1(f.fileNumber));
+  // Before any fill the box offers the first wanted file rather than nothing.
+  if (f.fileNumber.empty() && m_combo->count() > 0) m_combo->setCurrentIndex(0);
   m_combo->setEnabled(!f.fillDirectory);
   platform::findControl<QCheckBox>(this, 108)->setChecked(f.autoOverride);
 

@@ -49,7 +49,7 @@ void SelectSatelliteDialog::choose() {
 InformationDialog::InformationDialog(Engine& engine, QWidget* parent) : QDialog(parent) {
   prepareDialog(*this, dialog_id::kInformation, QStringLiteral("Information"));
   auto* top = new QVBoxLayout(this);
-  auto* columns = new QHBoxLayout;
+  auto* columns = new QVBoxLayout;
   auto* download = new QGroupBox(QStringLiteral("Download Information"), this);
   auto* form = new QFormLayout(download);
   const std::pair<int, const char*> rows[] = {
@@ -62,9 +62,14 @@ InformationDialog::InformationDialog(Engine& engine, QWidget* parent) : QDialog(
   QLabel* smack = makeText(this, 152);
   form->addRow(smackLabel, smack);
   columns->addWidget(download);
-  // The upload figures live in the Upload Status window; the group stays empty.
+  // The upload figures live in the Upload Status window: the group holds no
+  // values, only a pointer there, under the download figures.
   auto* upload = new QGroupBox(QStringLiteral("Upload Information"), this);
-  upload->setMinimumWidth(160);
+  upload->setObjectName(QStringLiteral("uploadInformation"));
+  auto* uploadLayout = new QVBoxLayout(upload);
+  auto* note = new QLabel(QStringLiteral("Uploads are shown in the Upload Status window."), upload);
+  note->setWordWrap(true);
+  uploadLayout->addWidget(note);
   columns->addWidget(upload);
   top->addLayout(columns);
   top->addLayout(makeButtonRow(*this, false, false));

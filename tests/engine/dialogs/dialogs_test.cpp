@@ -356,6 +356,8 @@ TEST_F(DialogsTest, FillFileListsWantedFilesAndRemembersTheLastChoice) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
     EXPECT_EQ(items, (QStringList{"1A", "1C"}));
+    // Before any fill the box shows the first wanted file, not nothing.
+    EXPECT_EQ(combo->currentText(), "1A");
     EXPECT_TRUE(isChecked(&d, 104));
     EXPECT_TRUE(combo->isEnabled());
     EXPECT_EQ(combo->lineEdit()->maxLength(), 8);
@@ -542,6 +544,13 @@ TEST_F(DialogsTest, InformationShowsTheCounters) {
   engine->kiss.badSmackFrames = 4;
   InformationDialog d(*engine);
   d.show();
+  // The upload group holds no figures: a line under the download figures,
+  // not half the dialog.
+  auto* upload = d.findChild<QWidget*>("uploadInformation");
+  ASSERT_NE(upload, nullptr);
+  auto* label151 = findControl<QLabel>(&d, 151);
+  EXPECT_GE(upload->geometry().top(), label151->mapTo(&d, QPoint(0, 0)).y());
+  EXPECT_LT(upload->height(), d.height() / 3);
   EXPECT_EQ(text(&d, 108), "75");
   EXPECT_TRUE(findControl<QLabel>(&d, 151)->isVisible());
   EXPECT_EQ(text(&d, 152), "4");

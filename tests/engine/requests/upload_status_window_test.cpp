@@ -1,5 +1,6 @@
 // The Upload Status window offscreen, driven by control id.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -58,6 +59,34 @@ TEST_F(UploadWindowTest, OpensAtItsPlaceWithTheCurrentValues) {
   settle();
   EXPECT_EQ(engine->settings.uploadXLeft, 300);
   EXPECT_EQ(engine->settings.uploadYTop, 200);
+}
+
+TEST_F(UploadWindowTest, FollowsTheFileAsItIsRenamed) {
+  upload().fileName = "big.out";
+  openUploadWindow(*engine);
+  ASSERT_TRUE(window->isOpen());
+  EXPECT_EQ(text(101), "BIG.OUT");
+  // The satellite gave it a number: the queued file is 104.PUL now.
+  upload().fileName = "104.PUL";
+  QElapsedTimer t;
+  t.start();
+  while (text(101) != "104.PUL" && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(text(101), "104.PUL");
+}
+
+TEST_F(UploadWindowTest, NeverMovedItOpensBesideTheMainWindow) {
+  engine->settings.uploadXLeft = 10;  // the place of a window never moved
+  engine->settings.uploadYTop = 57;
+  QWidget main;
+  main.setGeometry(10, 57, 580, 288);
+  main.show();
+  app::UploadStatusWindow beside(*engine, &main);
+  setUploadStatusView(*engine, &beside);
+  openUploadWindow(*engine);
+  ASSERT_TRUE(beside.isOpen());
+  const QRect over = beside.dialog()->frameGeometry().intersected(main.frameGeometry());
+  EXPECT_TRUE(over.isEmpty()) << "the window lies over the main window's panes";
+  setUploadStatusView(*engine, window.get());
 }
 
 TEST_F(UploadWindowTest, MinimisingClosesItAndLeavesTheMark) {
