@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace corvan::engine::app {
 
 namespace {
@@ -51,6 +53,17 @@ void EngineView::setLogFont(const QFont& font) {
   m_font = font;
   relayout();
   update();
+}
+
+QSize EngineView::roomForEveryPane(int monitorLines) const {
+  const QFontMetrics fm(m_font);
+  const int W = std::max(1, fm.averageCharWidth());
+  const int H = std::max(1, fm.height() + fm.leading());
+  // The slot panes and the message log beside them (10H + 48), the monitor
+  // log, the text band (4H + 15) and the status row's panes and indicator.
+  const int width = std::max(68 * W + 40, 25 * W + 4 + 40 * W);
+  const int height = 10 * H + 48 + 3 + monitorLines * H + 2 + 4 * H + 15 + 1;
+  return QSize(width, height);
 }
 
 void EngineView::relayout() {

@@ -26,6 +26,9 @@ class EngineView final : public QWidget {
 
   // The log font; recomputes W, H and the layout.
   void setLogFont(const QFont& font);
+  // The client size at which every pane shows, with monitorLines lines of
+  // the monitor log, in the log font.
+  QSize roomForEveryPane(int monitorLines = 6) const;
   const QFont& logFont() const { return m_font; }
   // The station's callsign, drawn red in the text row.
   void setOwnCallsign(std::string callsign) { m_callsign = std::move(callsign); }

@@ -8,6 +8,8 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QMenuBar>
+
+#include <algorithm>
 #include <QScreen>
 
 #include <corvan/platform/help.h>
@@ -177,14 +179,18 @@ void MainWindow::applyPlacement() {
   const platform::Profile ini = platform::corvanIni();
   const int x = ini.getInt(kTavo, "xLeft", 10);
   const int y = ini.getInt(kTavo, "yTop", 57);
-  const int cx = ini.getInt(kTavo, "cxWidth", 580);
-  const int cy = ini.getInt(kTavo, "cyHeight", 288);
+  // Without a saved size the window opens where every pane has room (the
+  // old default of 580 x 288 leaves no room for the monitor log).
+  const QSize room = m_view->roomForEveryPane() + QSize(0, menuBar()->sizeHint().height());
+  const int cx = ini.getInt(kTavo, "cxWidth", std::max(580, room.width()));
+  const int cy = ini.getInt(kTavo, "cyHeight", std::max(288, room.height()));
   m_reopenMaximised = ini.getInt(kTavo, "Reopen", 0) == 1;
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
   const int sw = screen.width(), sh = screen.height();
   const bool invalid = x < 0 || y < 0 || cx < 50 || cy < 50 || x > sw - 10 || cx > sw || y > sh - 10 || cy > sh;
   if (invalid) {
-    resize(580, 288);  // the window system's default place, a usable size
+    // The window system's default place, a size where every pane shows.
+    resize(std::max(580, room.width()), std::max(288, room.height()));
     return;
   }
   move(x, y);

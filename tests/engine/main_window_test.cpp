@@ -23,6 +23,7 @@
 #include <corvan/platform/ui.h>
 
 #include "../harness/child_processes.h"
+#include "app/engine_view.h"
 #include "app/main_window.h"
 #include "app/runtime.h"
 #include "core/command_ids.h"
@@ -132,6 +133,22 @@ TEST_F(MainWindowTest, DoubleClicksOnTheViewNameTheirTarget) {
   QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(slot.left + 2, slot.top + 2));
   ASSERT_EQ(slots_.count(), 1);
   EXPECT_EQ(slots_.at(0).at(0).toInt(), 0);
+}
+
+TEST_F(MainWindowTest, WithoutASavedSizeEveryPaneHasRoom) {
+  for (const char* placement : {"", "xLeft=30\nyTop=40\ncxWidth=40\ncyHeight=300\n"}) {
+    writeIni(placement);
+    MainWindow w;
+    w.start("");
+    spin(50);
+    const WindowLayout& l = w.view().layout();
+    EXPECT_FALSE(l.monitorLog.empty()) << placement;
+    EXPECT_GE(l.monitorLog.bottom - l.monitorLog.top, 5 * l.lineHeight) << placement;
+    for (const Rect& slot : l.slotPanes) EXPECT_FALSE(slot.empty()) << placement;
+    EXPECT_FALSE(l.messageLog.empty()) << placement;
+    // The status row's last pane ends before the upload indicator.
+    EXPECT_LT(l.status[kPaneF].right, l.status[kPaneUpload].left) << placement;
+  }
 }
 
 TEST_F(MainWindowTest, PlacementKeysAndTheirFallBack) {
