@@ -84,7 +84,7 @@ case $mode in
     echo "${#programs[@]} installed programs answer --help and --version"
     ;;
   demo)
-    cp "$source/scripts/demo.sh" "$work/demo.sh"
+    cp "$source"/scripts/demo*.sh "$work/"
     run_hidden env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR="$work" "$work/demo.sh" "$prefix/bin" 15 >"$work/demo.out" 2>&1 ||
       { cat "$work/demo.out" >&2; fail "the demo pass failed"; }
     grep -q -- "-- files downloaded:" "$work/demo.out" || { cat "$work/demo.out" >&2; fail "no file downloaded"; }
