@@ -23,18 +23,6 @@ void printHex(const char* tag, const std::vector<std::uint8_t>& data) {
   std::fflush(stdout);
 }
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: corvan-dde advise SERVICE TOPIC ITEM FORMAT [COUNT]\n"
-               "       corvan-dde request SERVICE TOPIC ITEM FORMAT\n"
-               "       corvan-dde poke SERVICE TOPIC ITEM TEXT\n");
-  return 64;
-}
-
-}  // namespace
-
-namespace {
-
 const corvan::platform::ProgramHelp kHelp{"corvan-dde",
     "Usage: corvan-dde advise SERVICE TOPIC ITEM FORMAT [COUNT]\n"
     "       corvan-dde request SERVICE TOPIC ITEM FORMAT\n"
@@ -54,6 +42,11 @@ const corvan::platform::ProgramHelp kHelp{"corvan-dde",
     "\n"
     "Exit status: 0 done, 1 refused or no data, 2 no such service, 3 disconnected,\n"
     "64 usage.\n"};
+
+int usage() {
+  std::fputs(kHelp.text, stderr);
+  return 64;
+}
 
 }  // namespace
 

@@ -30,27 +30,7 @@ void writeFrame(const std::vector<std::uint8_t>& data, Output output) {
 
 namespace {
 
-const corvan::platform::ProgramHelp kHelp{"orbiter-client",
-    "Usage: orbiter-client [--raw] [--count N] [--timeout MS]\n"
-    "       orbiter-client --request [--raw]\n"
-    "       orbiter-client --poke TEXT\n"
-    "The telemetry decoder's end of the engine's data-exchange service (Orbiter,\n"
-    "Receive, TLM, AX25KISS).\n"
-    "\n"
-    "  (none)      every telemetry frame as it is heard, one line of hex each\n"
-    "  --raw       the frames as a KISS byte stream instead of hex\n"
-    "  --count N   stop after N frames; --timeout MS give up after MS without one\n"
-    "  --request   the last frame the engine kept\n"
-    "  --poke TEXT TEXT in red in the engine's message log\n"
-    "  --help      this text\n"
-    "  --version   the version\n"
-    "\n"
-    "Environment:\n"
-    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
-    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
-    "\n"
-    "Exit status: 0 done, 1 refused or no data, 2 the engine's service is not\n"
-    "running, 3 the engine ended the conversation, 64 usage.\n"};
+const corvan::platform::ProgramHelp kHelp{"orbiter-client", corvan::ddeclient::kUsage};
 
 }  // namespace
 

@@ -6,13 +6,27 @@
 namespace corvan::ddeclient {
 
 const char* const kUsage =
-    "usage: orbiter-client [--raw] [--count N] [--timeout MS]   print each telemetry frame\n"
-    "       orbiter-client --request [--raw]                     print the last telemetry frame\n"
-    "       orbiter-client --poke TEXT                           show TEXT in the engine's log\n"
-    "Frames are the engine's KISS form (C0 00 frame C0, C0 and DB escaped); --raw writes the\n"
-    "bytes themselves to standard output, otherwise one line of hex per frame.\n"
-    "Exit status: 0 done, 1 refused or no data, 2 the engine's service is not running,\n"
-    "3 the engine ended the conversation, 64 usage.\n";
+    "Usage: orbiter-client [--raw] [--count N] [--timeout MS]\n"
+    "       orbiter-client --request [--raw]\n"
+    "       orbiter-client --poke TEXT\n"
+    "The telemetry decoder's end of the engine's data-exchange service (Orbiter,\n"
+    "Receive, TLM, AX25KISS).\n"
+    "\n"
+    "  (none)      every telemetry frame as it is heard, one line of hex each\n"
+    "  --raw       the frames as a KISS byte stream instead of hex\n"
+    "  --count N   stop after N frames; --timeout MS give up after MS without one\n"
+    "  --request   the last frame the engine kept\n"
+    "  --poke TEXT TEXT in red in the engine's message log\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "Frames are the engine's KISS form (C0 00 frame C0, C0 and DB escaped).\n"
+    "\n"
+    "Environment:\n"
+    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
+    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
+    "\n"
+    "Exit status: 0 done, 1 refused or no data, 2 the engine's service is not\n"
+    "running, 3 the engine ended the conversation, 64 usage.\n";
 
 namespace {
 

@@ -21,6 +21,7 @@ struct Options {
 // Parses the arguments after the program name; nullopt on a usage error.
 std::optional<Options> parseOptions(const std::vector<std::string>& args);
 
+// The --help text, also written to standard error after a usage error.
 extern const char* const kUsage;
 
 // "C0 00 82 ... C0": the bytes of one frame as upper-case hex pairs.
