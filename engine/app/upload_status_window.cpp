@@ -1,11 +1,13 @@
 #include "app/upload_status_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -109,10 +111,16 @@ void UploadStatusWindow::create() {
   const auto& st = m_engine.settings;
   const bool placedBefore =
       st.uploadXLeft != kUseDefault && !(st.uploadXLeft == 10 && st.uploadYTop == 57);
-  if (!placedBefore && m_parent && m_parent->isVisible()) {
+  // The engine's main window: the parent given, else the program's own
+  // main window (the window is made before the main window exists).
+  QWidget* mainWindow = m_parent ? m_parent->window() : nullptr;
+  if (!mainWindow)
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QMainWindow*>(w) && w->isVisible()) mainWindow = w;
+  if (!placedBefore && mainWindow && mainWindow->isVisible()) {
     // Never placed by the operator: beside the main window, not over its
     // panes; below it when the screen has no room at its side.
-    const QRect main = m_parent->window()->frameGeometry();
+    const QRect main = mainWindow->frameGeometry();
     const QSize size = m_dialog->frameGeometry().size();
     x = main.right() + 8;
     y = main.top();

@@ -25,6 +25,7 @@
 #include "broadcast/request_table.h"
 #include "core/colours.h"
 #include "core/command_ids.h"
+#include "requests/upload_status.h"
 #include "../../harness/shot_palette.h"
 
 using namespace corvan::engine;
@@ -125,6 +126,22 @@ int main(int argc, char** argv) {
         QString::fromStdString((out / "screen-window-and-dialog.png").string()), "PNG");
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", (out / "screen-window-and-dialog.png").c_str());
     if (!ok) ++failed;
+  }
+  // Upload Status during an upload, beside the main window.
+  {
+    auto& u = engine.requestState.upload;
+    u.fileName = "104.PUL";
+    u.length = 5120;
+    u.position = 2048;
+    u.bytesToUpload = 3072;
+    w.move(0, 0);
+    openUploadWindow(engine);
+    settle(400);
+    const auto file = out / "screen-upload-status.png";
+    const bool ok = QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(file.string()), "PNG");
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
+    if (!ok) ++failed;
+    uploadWindowMinimised(engine);
   }
   w.showHelp(210);
   if (auto* help = w.findChild<corvan::platform::HelpWindow*>(QStringLiteral("helpWindow"))) {

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -77,10 +78,11 @@ TEST_F(UploadWindowTest, FollowsTheFileAsItIsRenamed) {
 TEST_F(UploadWindowTest, NeverMovedItOpensBesideTheMainWindow) {
   engine->settings.uploadXLeft = 10;  // the place of a window never moved
   engine->settings.uploadYTop = 57;
-  QWidget main;
+  // As the program makes it: without a parent, the main window shown.
+  QMainWindow main;
   main.setGeometry(10, 57, 580, 288);
   main.show();
-  app::UploadStatusWindow beside(*engine, &main);
+  app::UploadStatusWindow beside(*engine);
   setUploadStatusView(*engine, &beside);
   openUploadWindow(*engine);
   ASSERT_TRUE(beside.isOpen());
