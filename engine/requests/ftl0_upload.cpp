@@ -11,6 +11,7 @@
 #include "core/timer_ids.h"
 #include "link/connected_link.h"
 #include "requests/modern_requests.h"
+#include "requests/upload_check.h"
 #include "requests/upload_queue.h"
 #include "requests/upload_status.h"
 
@@ -161,7 +162,11 @@ void onCommandRefused(Engine& engine, std::uint8_t code) {
       break;
     case 4:
       engine.log(kRed, "The CONTINUE file number doesn't exist");
-      renameCurrent(engine, ".ULX");
+      closeFile(u);
+      // Forgotten by the satellite, or taken whole with its ACK lost: the
+      // directory tells which. A new file (number 0) has nothing to continue.
+      if (u.fileNumber != 0) holdForDirectory(engine, u.fileName, u.fileNumber);
+      else u.refusedThisConnection.insert(u.fileName);
       break;
     case 12:
       engine.log(kRed, "The file is already complete.");
@@ -208,7 +213,7 @@ void onVerdictRefused(Engine& engine, std::uint8_t code) {
 }
 
 bool offered(const UploadState& u, const std::string& name) {
-  return !u.unreadable.count(name) && !u.refusedThisConnection.count(name);
+  return !u.unreadable.count(name) && !u.refusedThisConnection.count(name) && !u.heldForDirectory.count(name);
 }
 
 }  // namespace
@@ -239,7 +244,7 @@ std::string uploadLogLine(std::string_view fileName, std::uint32_t bytesSent, st
 bool uploadFilesWaiting(const Engine& engine) {
   const UploadState& u = upOf(engine);
   for (const auto& f : listQueued({"PUL", "OUT"}))
-    if (!u.unreadable.count(f.name)) return true;
+    if (!u.unreadable.count(f.name) && !u.heldForDirectory.count(f.name)) return true;
   return false;
 }
 
@@ -248,6 +253,7 @@ void resetUploader(Engine& engine) {
   u.attemptCounter = static_cast<std::uint16_t>(std::max(engine.settings.aosDelay, 0));
   u.unreadable.clear();
   u.refusedThisConnection.clear();
+  u.heldForDirectory.clear();  // still ".PUL": the next session asks again
 }
 
 void uploadQueued(Engine& engine) { upOf(engine).attemptCounter = 1; }
@@ -265,6 +271,7 @@ void OnBbsStatus(Engine& engine, std::string_view text) {
     u.attemptCounter = 0;
     return;
   }
+  settleHeldUploads(engine);
   if (!uploadFilesWaiting(engine)) return;
 
   const auto space = text.find(' ');

@@ -50,7 +50,10 @@ CommandResponse modernMarking(CommandResponse marking, std::uint8_t kind, int li
   }
 }
 
-bool stampFileNumber(std::span<std::uint8_t> file, std::uint32_t number) {
+namespace {
+// Writes item 1 (4 bytes) and recomputes item 10; with onlyOverZero an item 1
+// that already holds a number is left alone (false).
+bool writeFileNumber(std::span<std::uint8_t> file, std::uint32_t number, bool onlyOverZero) {
   std::optional<std::size_t> numberAt, checksumAt;
   const auto scan = shared::scanPfhItems(file, [&](std::uint16_t id, std::span<const std::uint8_t> value) {
     const auto at = static_cast<std::size_t>(value.data() - file.data());
@@ -59,7 +62,7 @@ bool stampFileNumber(std::span<std::uint8_t> file, std::uint32_t number) {
     return true;
   });
   if (scan.status != shared::PfhScanStatus::Complete || !numberAt) return false;
-  if (shared::pfhNumber(file.subspan(*numberAt, 4)) != 0) return false;
+  if (onlyOverZero && shared::pfhNumber(file.subspan(*numberAt, 4)) != 0) return false;
   for (int k = 0; k < 4; ++k) file[*numberAt + k] = static_cast<std::uint8_t>(number >> (8 * k));
   if (checksumAt) {
     const std::uint16_t sum = shared::checkPfhFile(file).headerSum;
@@ -68,12 +71,20 @@ bool stampFileNumber(std::span<std::uint8_t> file, std::uint32_t number) {
   }
   return true;
 }
+}  // namespace
+
+bool stampFileNumber(std::span<std::uint8_t> file, std::uint32_t number) { return writeFileNumber(file, number, true); }
 
 bool stampUploadFileNumber(const std::string& path, std::uint32_t number) {
   auto bytes = shared::readWholeFile(path);
   if (!bytes) return false;
   if (!stampFileNumber(*bytes, number)) return true;
   return shared::writeFileAtomically(path, *bytes);
+}
+
+bool clearUploadFileNumber(const std::string& path) {
+  auto bytes = shared::readWholeFile(path);
+  return bytes && writeFileNumber(*bytes, 0, false) && shared::writeFileAtomically(path, *bytes);
 }
 
 }  // namespace corvan::engine

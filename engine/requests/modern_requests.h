@@ -40,4 +40,9 @@ bool stampUploadFileNumber(const std::string& path, std::uint32_t number);
 // The same on bytes in memory: true when the header was changed.
 bool stampFileNumber(std::span<std::uint8_t> file, std::uint32_t number);
 
+// A file going back to the queue to be sent afresh: its header's file number
+// (whatever it is) becomes 0 again, the header checksum recomputed. False
+// when the file could not be read or rewritten, or holds no such header.
+bool clearUploadFileNumber(const std::string& path);
+
 }  // namespace corvan::engine

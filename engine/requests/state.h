@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +85,13 @@ inline constexpr int kSendingData = 4;
 inline constexpr int kAwaitingVerdict = 5;
 }  // namespace ftl0_state
 
+// An upload whose CONTINUE the satellite did not know: held back until its
+// directory shows whether it took the whole file.
+struct HeldUpload {
+  std::uint32_t fileNumber = 0;
+  std::uint32_t refusedAt = 0;  // time of the refusal
+};
+
 // The FTL0 upload client.
 struct UploadState {
   int ftl0 = ftl0_state::kAwaitingLogin;
@@ -104,6 +112,8 @@ struct UploadState {
   // Files refused this connection with a code that leaves them queued: not
   // offered again before the next connection.
   std::set<std::string> refusedThisConnection;
+  // Held back, by file name, until the directory speaks for them (this session).
+  std::map<std::string, HeldUpload> heldForDirectory;
   UploadStatusView* view = nullptr;  // the Upload Status window, when the program has one
 };
 

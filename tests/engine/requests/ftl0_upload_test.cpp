@@ -3,6 +3,12 @@
 
 #include <sys/time.h>
 
+#include <corvan/shared/atomic_file.h>
+#include <corvan/shared/pfh.h>
+#include <corvan/shared/pfh_writer.h>
+
+#include "broadcast/directory.h"
+#include "config/protocol_dialect.h"
 #include "requests/ftl0_upload.h"
 #include "requests/upload_status.h"
 #include "requests_fixture.h"
@@ -179,7 +185,6 @@ TEST_F(UploadTest, RefusedCommandRenamesByCode) {
   };
   const Case cases[] = {
       {2, {"The filelength doesn't agree with that expected."}, "1F3.ULX"},
-      {4, {"The CONTINUE file number doesn't exist"}, "1F3.ULX"},
       {12, {"The file is already complete."}, "1F3.UL"},
       {13, {"The server is out of memory."}, "1F3.PUL"},
       {99, {}, "1F3.PUL"},
@@ -198,6 +203,128 @@ TEST_F(UploadTest, RefusedCommandRenamesByCode) {
     // The file is not offered again in this connection: the session ends.
     EXPECT_EQ(link().state, link_state::kAwaitingRelease);
     fs::remove(dir.sat() / c.after);
+  }
+}
+
+// A directory header as the satellite stores it: number, uploader, source.
+Bytes storedHeader(std::uint32_t number, std::string_view uploader, std::string_view source = "K1XYZ") {
+  auto text = [](std::uint16_t id, std::string_view t) { return shared::PfhItem::text(id, t); };
+  std::vector<shared::PfhItem> items{shared::PfhItem::number(0x01, number, 4), text(0x10, source),
+                                     shared::PfhItem::number(0x0B, 0, 2)};
+  if (!uploader.empty()) items.push_back(text(0x11, uploader));
+  return shared::writePfhFile(items, {}).value();
+}
+
+// The bytes behind the PID of a directory frame (CRC bytes not checked here).
+Bytes directoryFrame(std::uint8_t flags, std::uint32_t number, std::uint32_t tOld, std::uint32_t tNew,
+                     const Bytes& header) {
+  return cat({{flags}, le32(number), le32(0), le32(tOld), le32(tNew), header, {0, 0}});
+}
+
+TEST_F(UploadTest, ContinueTheSatelliteDoesNotKnowIsSettledByItsDirectory) {
+  struct Case {
+    const char* what;
+    Bytes store;         // the directory store before the pass
+    const char* after;   // the file's name right after the refusal
+    bool dirRequest;     // a directory fill is asked for
+  } cases[] = {
+      {"our upload on board", storedHeader(0x1F3, "G0ABC-3"), "1F3.UL", false},
+      {"source only, ours", storedHeader(0x1F3, "", "G0ABC"), "1F3.UL", false},
+      {"another station's", storedHeader(0x1F3, "G0ABCD"), "1F3.PUL", true},
+      {"not in the directory", storedHeader(0x1F2, "G0ABC"), "1F3.PUL", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(dir.sat())) fs::remove(e.path());
+    writeBytes(dir.sat() / "TAVO0000.PFH", c.store);
+    start("AOS Delay=0\n");
+    m_ns = 0;
+    writeBytes(dir.sat() / "1F3.PUL", pattern(500));
+    login();
+    packets();
+    answer(5, {4});
+    EXPECT_TRUE(sink.logged("The CONTINUE file number doesn't exist", kRed));
+    EXPECT_TRUE(fs::exists(dir.sat() / c.after)) << c.after;
+    EXPECT_FALSE(fs::exists(dir.sat() / "1F3.ULX"));
+    if (c.dirRequest) {
+      EXPECT_TRUE(sink.logged("File 1F3 held until the directory shows whether the satellite has it"));
+    } else {
+      EXPECT_TRUE(sink.logged("File 1F3 is on the satellite: upload complete (1F3.UL)"));
+    }
+    const auto out = sent();
+    const bool asked = std::any_of(out.begin(), out.end(), [](const Sent& f) {
+      return f.control == 0x03 && f.pid() == 0xBD && shared::addressText(f.destination) == kBroadcast;
+    });
+    EXPECT_EQ(asked, c.dirRequest);
+    // Held or settled, the file is not offered again in this connection.
+    EXPECT_EQ(link().state, link_state::kAwaitingRelease);
+  }
+}
+
+TEST_F(UploadTest, HeldUploadIsSettledWhenTheDirectoryHasSpoken) {
+  // The satellite's next directory entries: first another file, then ours.
+  const std::uint32_t t0 = engine->now();
+  struct Case {
+    const char* what;
+    bool entryArrives;  // our entry is heard after the refusal
+    bool upToDate;      // the directory becomes complete after the refusal
+    const char* after;
+    bool modern = false;
+  } cases[] = {
+      {"its entry is heard: the ACK was lost", true, false, "1F3.UL"},
+      {"complete without it: forgotten", false, true, "1F3.OUT"},
+      {"forgotten, modern dialect", false, true, "1F3.OUT", true},
+      {"nothing heard yet: held", false, false, "1F3.PUL"},
+  };
+  // The message as the composer queued it, numbered when its upload began.
+  const Bytes message = shared::writePfhFile({shared::PfhItem::number(0x01, 0x1F3, 4), shared::PfhItem::text(0x10, "G0ABC"),
+                                              shared::PfhItem::number(0x0A, 0, 2), shared::PfhItem::number(0x0B, 0, 2)},
+                                             pattern(400))
+                            .value();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(dir.sat())) fs::remove(e.path());
+    start("AOS Delay=0\n");
+    m_ns = 0;
+    writeBytes(dir.sat() / "1F3.PUL", message);
+    // Complete before the refusal: that says nothing about an upload just made.
+    const Bytes before = directoryFrame(0x40, 0x1F0, t0 - 129600, t0 - 10, storedHeader(0x1F0, "K1XYZ"));
+    onDirectoryFrame(*engine, before, static_cast<std::uint16_t>(before.size() - 1));
+    login();
+    answer(5, {4});
+    fromBbs(0x73);  // the DISC's UA: the connection is over
+    ASSERT_FALSE(upload().inProgress);
+    timers.advance(2000);
+    const std::uint32_t t = engine->now();
+    if (c.entryArrives) {
+      const Bytes f = directoryFrame(0x40, 0x1F3, t - 10, t, storedHeader(0x1F3, "G0ABC"));
+      onDirectoryFrame(*engine, f, static_cast<std::uint16_t>(f.size() - 1));
+    }
+    if (c.upToDate) onDirectoryFrame(*engine, before, static_cast<std::uint16_t>(before.size() - 1));
+    sink.clear();
+    sent();
+    if (c.modern) engine->settings.protocol = protocol::kModern;
+    // The link's end left one status frame to let pass; the next one decides.
+    ui("BBSTAT", kBbs, "Open ABCD:");
+    ui("BBSTAT", kBbs, "Open ABCD:");
+    EXPECT_TRUE(fs::exists(dir.sat() / c.after)) << c.after;
+    EXPECT_EQ(fs::exists(dir.sat() / "1F3.PUL"), std::string(c.after) == "1F3.PUL");
+    // A file back in the queue is sent afresh, as a new file; a held one not at all.
+    EXPECT_EQ(timers.isRunning(107), std::string(c.after) == "1F3.OUT");
+    // A modern server would keep the old number the header carries.
+    const auto header = shared::readPfhFields(shared::readWholeFile(dir.sat() / c.after).value());
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->fileNumber, c.modern ? 0u : 0x1F3u);
+    if (std::string(c.after) == "1F3.OUT" && !c.modern) {
+      EXPECT_TRUE(sink.logged("File 1F3 is not on the satellite: 1F3.OUT will be sent again"));
+      timers.advance(timers.period(107));
+      m_ns = 0;
+      fromBbs(0x73);
+      bbsI(m_ns++, 0, ftl0(2, cat({le32(1750000000), {1}})));
+      const auto p = packets();
+      ASSERT_FALSE(p.empty());
+      EXPECT_EQ(p.back(), ftl0(3, cat({le32(0), le32(static_cast<std::uint32_t>(message.size()))})));
+    }
   }
 }
 
