@@ -2,6 +2,10 @@
 // working a simulated satellite (satsim on a pty), both on the real program
 // bus. The engine starts first, so the browser uses the engine's table; when
 // the engine ends its session it tells the browser, which keeps a copy.
+//
+// The table tests work an empty satellite: a pass that brings files or
+// directory entries would change the table and the store under them at a
+// moment that depends on the machine's load.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,6 +49,8 @@ class CabinetLiveEngine : public ::testing::Test {
   // Options beyond the pty and the sample files, for fixtures that need a
   // satellite that behaves otherwise.
   virtual QStringList satsimOptions() const { return {}; }
+  // The folder satsim serves: by default one left empty.
+  virtual bool servesSamples() const { return false; }
   void SetUp() override {
     app();
     const QString bin = QString::fromUtf8(CORVAN_BIN_DIR);
@@ -56,6 +62,7 @@ class CabinetLiveEngine : public ::testing::Test {
     fs::create_directories(root / "run");
     fs::create_directories(root / "sat");
     fs::create_directories(root / "files");
+    fs::create_directories(root / "nothing");
     setenv("CORVAN_RUNTIME", (root / "run").c_str(), 1);
     setenv("CORVAN_HOME", (root / "home").c_str(), 1);
 
@@ -63,8 +70,9 @@ class CabinetLiveEngine : public ::testing::Test {
     samples.start(bin + "/satsim", {"--make-samples", QString::fromStdString((root / "files").string()), "--station",
                                     "N0DEMO"});
     ASSERT_TRUE(samples.waitForFinished(10000));
+    const fs::path served = servesSamples() ? root / "files" : root / "nothing";
     satsim.start(bin + "/satsim",
-                 QStringList{"--pty", "--files", QString::fromStdString((root / "files").string())} + satsimOptions());
+                 QStringList{"--pty", "--files", QString::fromStdString(served.string())} + satsimOptions());
     ASSERT_TRUE(satsim.waitForStarted(5000));
     QString pty;
     QElapsedTimer t;
@@ -87,9 +95,11 @@ class CabinetLiveEngine : public ::testing::Test {
                           // Postie stays out of it: the tests look at the downloads themselves.
                           "Run Postie=0\nProcess Threshold=0\nAOS Delay=0\nAuto Load CB=0\nAuto Quit CB=0\n"
                           "[Comms 1]\nName=SIM\nPort=1\nSpeed=9600\nTNC Type=8\n";
-    // The station's table before the pass: file 0x100 PRIORITY, changed.
+    // The station's table before the pass: file 0x100 DOWNLOADED, changed
+    // (a status the engine does not act on, so only the programs' hand-over
+    // of the table can change it).
     std::vector<std::uint8_t> inf(shared::kRequestTableSize, 0);
-    shared::writeRequestRecord(inf, 0, {0x100, 1000, 0x89});
+    shared::writeRequestRecord(inf, 0, {0x100, 1000, 0x83});
     fixture::writeBytes(root / "sat" / "TAVO.INF", inf);
     fixture::FixtureEntry a, b;
     a.fileNumber = 0x100;
@@ -134,7 +144,7 @@ TEST_F(CabinetLiveEngine, SharesTheEngineTableAndKeepsACopyWhenTheEngineLeaves) 
   auto& b = window->browser();
   ASSERT_TRUE(b.table().present());
   EXPECT_FALSE(b.table().owned()) << "the engine's table was not used";
-  EXPECT_EQ(b.lookupStatus(0x100), 0x89);
+  EXPECT_EQ(b.lookupStatus(0x100), 0x83);
   EXPECT_EQ(b.directory().size(), 2u);
   b.SetFileStatus(0x200, shared::request_status::kNever);
 
@@ -153,7 +163,7 @@ TEST_F(CabinetLiveEngine, SharesTheEngineTableAndKeepsACopyWhenTheEngineLeaves) 
   const auto finalInf = readWholeFile(root / "sat" / "TAVO.INF");
   ASSERT_TRUE(finalInf);
   EXPECT_EQ(shared::lookupStatusByte(*finalInf, 0x200), 0x01);
-  EXPECT_EQ(shared::lookupStatusByte(*finalInf, 0x100), 0x09);
+  EXPECT_EQ(shared::lookupStatusByte(*finalInf, 0x100), 0x03);
 }
 
 // A satellite that broadcasts files only when asked: a file the station does
@@ -161,6 +171,7 @@ TEST_F(CabinetLiveEngine, SharesTheEngineTableAndKeepsACopyWhenTheEngineLeaves) 
 class CabinetLiveEngineQuietSatellite : public CabinetLiveEngine {
  protected:
   QStringList satsimOptions() const override { return {"--no-idle-files"}; }
+  bool servesSamples() const override { return true; }
 };
 
 // The operator marks a file the equations left alone; the engine, working
@@ -219,8 +230,8 @@ TEST_F(CabinetLiveEngine, CabinetProcessEndingFirstLeavesTheTableToTheEngine) {
   const auto infBefore = readWholeFile(root / "sat" / "TAVO.INF");
   tavo.start(QString::fromUtf8(CORVAN_BIN_DIR) + "/tavo", {"--headless", "PACSIM"});
   ASSERT_TRUE(tavo.waitForStarted(5000));
-  ASSERT_TRUE(serveUntil([] { return askTable("TAVO:MAIN", "TAVO [PACSIM]") != 0; }, 10000));
-  const auto engineTable = askTable("TAVO:MAIN", "TAVO [PACSIM]");
+  std::int32_t engineTable = 0;
+  ASSERT_TRUE(serveUntil([&] { return (engineTable = askTable("TAVO:MAIN", "TAVO [PACSIM]")) != 0; }, 10000));
 
   QProcess cabinet;
   auto env = QProcessEnvironment::systemEnvironment();
@@ -241,7 +252,7 @@ TEST_F(CabinetLiveEngine, CabinetProcessEndingFirstLeavesTheTableToTheEngine) {
   ASSERT_TRUE(tavo.waitForFinished(15000));
   const auto after = readWholeFile(root / "sat" / "TAVO.INF");
   ASSERT_TRUE(after);
-  EXPECT_EQ(shared::lookupStatusByte(*after, 0x100), 0x89);  // the engine keeps the changed flag
+  EXPECT_EQ(shared::lookupStatusByte(*after, 0x100), 0x83);  // the engine keeps the changed flag
 }
 
 }  // namespace
