@@ -143,8 +143,8 @@ void applyHoleLists(const fs::path& folder, DirectoryList& list) {
   forEachNumberedFile(folder, ".HOL", [&](std::uint32_t number, const fs::path& path) {
     DirectoryEntry* e = list.find(number);
     if (!e) return;
-    // A hole list holds at most 512 holes; more than a little beyond that
-    // is not a hole list.
+    // A hole list holds at most 2048 holes, its count field 65535: more
+    // than that is not a hole list.
     const auto bytes = readWholeFile(path, 8 + 8 * 65535);
     if (!bytes) return;
     if (const auto pct = holeListPercent(*bytes, e->fileSize)) e->percent = *pct;

@@ -4,7 +4,7 @@
 //   0  1  size-known flag: 1 when the size came from the file's header
 //   1  1  reserved (written 0, ignored)
 //   2  4  file size, 0 = not yet learned
-//   6  2  hole count, 1..512
+//   6  2  hole count, 1..2048 (as many as a download holds in memory)
 //   8  8n holes: start, end (exclusive)
 //
 // "TAVO.DHL" (the directory): a 16-bit hole count, then start and end of each
@@ -31,7 +31,7 @@ std::filesystem::path satelliteFile(std::string_view name);
 // "%lX.ACT", "%lX.HOL", "%lX.DL": a download's files by its number only.
 std::string downloadFileName(std::uint32_t fileNumber, std::string_view extension);
 
-inline constexpr std::size_t kMaxFileHoles = 512;
+inline constexpr std::size_t kMaxFileHoles = 2048;  // kMaxSlotHoles: a download is saved whole
 inline constexpr std::size_t kMaxDirectoryHoles = 0xFFFF;
 
 struct FileHoleRecord {
@@ -42,9 +42,9 @@ struct FileHoleRecord {
 };
 
 // nullopt when there is no usable list: shorter than its 8-byte head, or a
-// count outside 1..512.
+// count outside 1..2048.
 std::optional<FileHoleRecord> decodeFileHoles(std::span<const std::uint8_t> bytes);
-// The holes are written as given; more than 512 must be joined first.
+// The holes are written as given; more than 2048 must be joined first.
 std::vector<std::uint8_t> encodeFileHoles(bool sizeKnown, std::uint32_t fileSize, std::span<const Hole> holes);
 
 struct DirectoryHoleRecord {

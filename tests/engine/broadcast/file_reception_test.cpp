@@ -278,19 +278,26 @@ TEST_F(FileReceptionTest, PostieStartsOnlyForFilesWithinTheThreshold) {
   }
 }
 
-TEST_F(FileReceptionTest, ManyHolesAreSavedWithinTheFormatWithoutLosingMissingBytes) {
+// A thousand scattered pieces leave a thousand holes: the saved list keeps
+// every one, so no held byte is asked for again, and a second session's
+// pieces add to the first's.
+TEST_F(FileReceptionTest, ScatteredPiecesAreSavedWholeAndTwoSessionsAddUp) {
   const std::uint32_t f = 0x900;
+  auto session = [&](std::uint32_t firstOffset) {
+    for (std::uint32_t i = 0; i < 1000; ++i) frame(f, firstOffset + i * 1000, Bytes(10, 2));
+    const auto memory = holesOf(f);
+    close();
+    const auto hol = decodeFileHoles(readFile(dir.sat() / "900.HOL"));
+    EXPECT_TRUE(hol);
+    if (!hol) return std::uint32_t{0};
+    EXPECT_EQ(hol->holes, memory) << "the saved list is the one in memory";
+    return HoleList(hol->holes).heldBytes(0);
+  };
   frame(f, 0, Bytes(100, 1));
-  // Every other 500-byte stretch: 1000 holes.
-  for (std::uint32_t i = 0; i < 1000; ++i) frame(f, 1000 + i * 1000, Bytes(500, 2));
-  const auto memory = holesOf(f);
-  ASSERT_GT(memory.size(), 1000u);
-  close();
-  const auto hol = decodeFileHoles(readFile(dir.sat() / "900.HOL"));
-  ASSERT_TRUE(hol);
-  EXPECT_EQ(hol->holes.size(), kMaxFileHoles);
-  HoleList saved(hol->holes);
-  for (const Hole& h : memory) EXPECT_NE(saved.firstOverlap(h.start, h.end), HoleList::npos);
+  EXPECT_EQ(session(1000), 100u + 10'000u);
+  build();
+  open();
+  EXPECT_EQ(session(1500), 100u + 20'000u);
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ TEST(HoleList, LimitJoinsTheSmallestGapsOnly) {
   Holes many;
   for (std::uint32_t i = 0; i < 1000; ++i) many.push_back({i * 2000 + (i % 7), i * 2000 + 1000});
   Holes limited = many;
-  limitHoleCount(limited, kMaxFileHoles);
-  ASSERT_EQ(limited.size(), kMaxFileHoles);
+  limitHoleCount(limited, 512);
+  ASSERT_EQ(limited.size(), 512u);
   HoleList l(limited);
   for (const Hole& m : many) EXPECT_NE(l.firstOverlap(m.start, m.end), HoleList::npos);
   EXPECT_LT(HoleList(limited).heldBytes(0), HoleList(many).heldBytes(0));
@@ -96,7 +96,7 @@ TEST(HoleFiles, FileHoleListRoundTripsAndRejectsBadCounts) {
   EXPECT_TRUE(partial->truncated);
   EXPECT_EQ(partial->holes, (Holes{{200, 400}}));
 
-  for (std::uint16_t count : {0, 513}) {
+  for (std::uint16_t count : {0, 2049}) {
     auto bad = bytes;
     bad[6] = static_cast<std::uint8_t>(count);
     bad[7] = static_cast<std::uint8_t>(count >> 8);
