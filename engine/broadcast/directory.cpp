@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -39,6 +42,10 @@ FillPolicyLink& fillPolicy(Engine& engine) {
 
 std::string storeName(std::uint32_t number) { return format("TAVO%04u.PFH", number); }
 
+// Entries a session remembers as stored; past this the memory starts afresh
+// (a repeat then costs one more copy in the store, never unbounded memory).
+constexpr std::size_t kMaxRememberedEntries = 65536;
+
 void showHoleCount(Engine& engine) {
   const std::size_t n = engine.broadcast.directory.holes.size();
   engine.sink.status(StatusPane::Directory, n == 1 ? std::string("DIR Old") : format("DIR %d holes", static_cast<int>(n)));
@@ -71,21 +78,65 @@ std::string upperCopy(std::string_view s) {
   return out;
 }
 
-void appendToStore(Engine& engine, std::span<const std::uint8_t> header) {
+// One red line when the store cannot be written (not one a frame); the
+// next one only after a write has succeeded again.
+void reportStoreFailure(Engine& engine, const char* doing, int error) {
   DirectoryState& d = engine.broadcast.directory;
-  if (!d.store) return;
-  if (std::fwrite(header.data(), 1, header.size(), d.store.get()) != header.size()) return;
-  // Each entry leaves in one write of its own: a crash may lose the last
-  // entry, never leave half of one for the next session to append behind.
-  std::fflush(d.store.get());
+  if (d.storeFailing) return;
+  d.storeFailing = true;
+  std::error_code ec;
+  engine.log(kRed, format("Disk error %s %s in %s: %s", doing, storeName(d.storeNumber).c_str(),
+                          std::filesystem::current_path(ec).c_str(), std::strerror(error)));
+}
+
+// The store is written unbuffered, one entry a write: a failed write leaves
+// nothing behind in a buffer to reach the file later.
+UniqueFile openStore(std::uint32_t number, const char* mode) {
+  UniqueFile f(std::fopen(satelliteFile(storeName(number)).c_str(), mode));
+  if (f) std::setvbuf(f.get(), nullptr, _IONBF, 0);
+  return f;
+}
+
+std::uint64_t entryKey(std::uint32_t fileNumber, std::span<const std::uint8_t> header) {
+  std::uint32_t sum = 2166136261u;  // FNV-1a
+  for (const std::uint8_t b : header) sum = (sum ^ b) * 16777619u;
+  return (static_cast<std::uint64_t>(fileNumber) << 32) | sum;
+}
+
+// Appends one whole entry, or nothing: a write that fails half way is cut
+// back, so the store never holds half an entry. False when the entry is not
+// on disk; its span then stays a hole and the entry is heard again later.
+bool appendToStore(Engine& engine, std::span<const std::uint8_t> header) {
+  DirectoryState& d = engine.broadcast.directory;
+  if (!d.store) {
+    d.store = openStore(d.storeNumber, "ab+");
+    if (!d.store) {
+      reportStoreFailure(engine, "opening", errno);
+      return false;
+    }
+    std::fseek(d.store.get(), 0, SEEK_END);
+    const long size = std::ftell(d.store.get());
+    d.storeSize = size > 0 ? static_cast<std::uint32_t>(size) : 0;
+  }
+  std::FILE* f = d.store.get();
+  if (std::fwrite(header.data(), 1, header.size(), f) != header.size() || std::fflush(f) != 0) {
+    const int error = errno;
+    std::clearerr(f);
+    if (::ftruncate(::fileno(f), static_cast<off_t>(d.storeSize)) != 0) d.store.reset();
+    reportStoreFailure(engine, "writing", error);
+    return false;
+  }
+  d.storeFailing = false;
   d.storeSize += static_cast<std::uint32_t>(header.size());
   d.storeTotal += static_cast<std::uint32_t>(header.size());
-  if (d.storeSize <= kStoreRollOver) return;
+  if (d.storeSize <= kStoreRollOver) return true;
   flushDirectoryStore(engine);
   d.store.reset();
   ++d.storeNumber;
-  d.store.reset(std::fopen(satelliteFile(storeName(d.storeNumber)).c_str(), "wb"));
+  d.store = openStore(d.storeNumber, "wb");
   d.storeSize = 0;
+  if (!d.store) reportStoreFailure(engine, "opening", errno);  // tried again at the next entry
+  return true;
 }
 
 // Narrows hole i by the entry's span [tOld, tEnd).
@@ -130,10 +181,15 @@ void openDirectory(Engine& engine) {
   d.newestSeen = false;
   d.holeCapLogged = false;
 
+  d.storeFailing = false;
+  d.storedEntries.clear();
   d.storeNumber = highestStoreNumber();
-  d.store.reset(std::fopen(satelliteFile(storeName(d.storeNumber)).c_str(), "ab+"));
+  d.store = openStore(d.storeNumber, "ab+");
   if (!d.store) {
-    engine.log(kRed, "Error reading PFH files");
+    const int error = errno;
+    std::error_code ec;
+    engine.log(kRed, format("Unable to open the directory store %s in %s: %s", storeName(d.storeNumber).c_str(),
+                            std::filesystem::current_path(ec).c_str(), std::strerror(error)));
     return;
   }
   std::fseek(d.store.get(), 0, SEEK_END);
@@ -205,8 +261,18 @@ void onDirectoryFrame(Engine& engine, std::span<const std::uint8_t> data, std::u
   const std::uint32_t tEnd = tNew + 1;
   if (d.holes.firstOverlap(tOld, tEnd) == HoleList::npos) return;
 
-  appendToStore(engine, header);
-  processNewEntry(engine, header);
+  // Only a valid file header goes into the store: the browser reads the
+  // store entry by entry, and a bad one would hide every entry behind it.
+  const bool valid = header.size() >= 2 && shared::isPfh(header) && shared::dirEntryFromPfh(header).has_value();
+  if (valid) {
+    const std::uint64_t key = entryKey(fileNumber, header);
+    if (!d.storedEntries.contains(key)) {
+      if (!appendToStore(engine, header)) return;
+      if (d.storedEntries.size() >= kMaxRememberedEntries) d.storedEntries.clear();
+      d.storedEntries.insert(key);
+      processNewEntry(engine, header);
+    }
+  }
   // The entry's handling may have run the fill policy; find the hole afresh.
   const std::size_t i = d.holes.firstOverlap(tOld, tEnd);
   if (i != HoleList::npos) updateHole(engine, i, tOld, tEnd);

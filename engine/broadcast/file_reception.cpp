@@ -86,8 +86,10 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint32_t 
 }
 
 // "%lX.DL", else "%lX.DL1" (and on, never over an existing download). The
-// link refuses a taken name, so nothing is ever overwritten.
-std::optional<std::string> renameToDownload(std::uint32_t fileNumber) {
+// link refuses a taken name, so nothing is ever overwritten. nullopt when
+// the rename failed; `allTaken` then tells a name clash from a disk error.
+std::optional<std::string> renameToDownload(std::uint32_t fileNumber, bool& allTaken) {
+  allTaken = false;
   const auto act = satelliteFile(downloadFileName(fileNumber, "ACT"));
   const std::string base = downloadFileName(fileNumber, "DL");
   for (int n = 0; n < 10; ++n) {
@@ -102,7 +104,44 @@ std::optional<std::string> renameToDownload(std::uint32_t fileNumber) {
     if (std::rename(act.c_str(), name.c_str()) == 0) return name;
     return std::nullopt;
   }
+  allTaken = true;
   return std::nullopt;
+}
+
+// Whether a finished download of the file is on disk ("%lX.DL", any case).
+bool downloadOnDisk(std::uint32_t fileNumber) {
+  return platform::findNoCase(".", downloadFileName(fileNumber, "DL")).has_value();
+}
+
+// Downloads of files nobody asked for (no record, or GRAB) that wait on
+// disk: their .ACT files, counted up to the cap.
+bool unaskedPartialsAtCap(Engine& engine) {
+  const int cap = engine.settings.maxPartialFiles;
+  if (cap <= 0) return false;
+  int count = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(".", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() < 5 || name.size() > 12) continue;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext != ".ACT") continue;
+    std::uint32_t number = 0;
+    const auto [ptr, err] = std::from_chars(name.data(), name.data() + name.size() - 4, number, 16);
+    if (err != std::errc{} || ptr != name.data() + name.size() - 4) continue;
+    const auto record = lookupRequest(engine, number);
+    const std::uint8_t code = record ? record->status & rs::kCodeMask : rs::kNone;
+    if ((code == rs::kNone || code == rs::kGrab) && ++count >= cap) return true;
+  }
+  return false;
+}
+
+// Whether a finished file fails a checksum its header carries.
+bool checksumFails(const std::filesystem::path& file) {
+  const auto bytes = shared::readWholeFile(file);
+  if (!bytes) return false;
+  const shared::PfhFileCheck c = shared::checkPfhFile(*bytes);
+  return c.isPfh && ((c.hasHeaderChecksum && !c.headerChecksumOk) || (c.hasBodyChecksum && !c.bodyChecksumOk));
 }
 
 std::string checksumText(const std::string& fileName, Colour& colour) {
@@ -121,23 +160,45 @@ void finishFile(Engine& engine, int i) {
   ReceptionSlot& s = slotAt(engine, i);
   const std::uint32_t fileNumber = s.fileNumber;
   const std::uint32_t size = s.fileSize;
-  PlayEventSound(engine, kSoundNewDownload);
-  if (s.act) shared::syncToDisk(s.act.get());
+  if (s.act) {
+    // Pieces that came before the header said the size may lie beyond it.
+    [[maybe_unused]] const bool cut = size > 0 && ::ftruncate(s.act.get(), static_cast<off_t>(size)) == 0;
+    shared::syncToDisk(s.act.get());
+  }
   s.act.reset();
-  SetRequestStatus(engine, fileNumber, rs::kDownloaded);
+  const auto actPath = satelliteFile(downloadFileName(fileNumber, "ACT"));
+  // A file that fails its own checksum is fetched once more before it is
+  // kept: a piece may have been damaged on its way (or forged).
+  const bool bad = checksumFails(actPath);
+  if (bad && engine.broadcast.files.checksumRetried.insert(fileNumber).second) {
+    std::error_code ec;
+    std::filesystem::remove(actPath, ec);
+    std::filesystem::remove(satelliteFile(downloadFileName(fileNumber, "HOL")), ec);
+    engine.log(kRed, format("File %lX failed its checksum: it is fetched again", ul(fileNumber)));
+    freeSlot(engine, i);
+    return;
+  }
+  // Failed a second time: kept for the operator and reported, but not
+  // counted as downloaded.
+  PlayEventSound(engine, kSoundNewDownload);
+  SetRequestStatus(engine, fileNumber, bad ? rs::kError : rs::kDownloaded);
   // On record before the rename: a crash in between leaves a finished .ACT
   // marked DOWNLOADED, which the next session completes
   // (finishInterruptedDownloads), rather than a .DL whose status still asks
   // for the file, which the next session would fetch again.
   saveRequestTable(engine);
 
-  const auto dl = renameToDownload(fileNumber);
+  bool allTaken = false;
+  const auto dl = renameToDownload(fileNumber, allTaken);
   std::error_code ec;
   std::filesystem::remove(satelliteFile(downloadFileName(fileNumber, "HOL")), ec);
   if (dl) {
     Colour colour = kBlack;
     const std::string check = checksumText(*dl, colour);
     engine.log(colour, format("File %lX downloaded", ul(fileNumber)) + check);
+  } else if (allTaken) {
+    engine.log(kRed, format("File %lX is complete, but %lX.DL to %lX.DL9 are all taken: it stays %lX.ACT",
+                            ul(fileNumber), ul(fileNumber), ul(fileNumber), ul(fileNumber)));
   } else {
     engine.log(kRed, format("Disk error writing file %lX", ul(fileNumber)));
   }
@@ -177,7 +238,7 @@ bool applyFrame(Engine& engine, int i, std::uint8_t flags, std::uint32_t offset,
     return false;
   }
   s.lastHeard = engine.now();
-  if (offset > kMaxFileOffset) return false;
+  if (offset >= kMaxFileOffset) return false;
   std::size_t L = length;
   if (s.holes.firstOverlap(offset, static_cast<std::uint64_t>(offset) + L) == HoleList::npos) return false;
   engine.broadcast.files.fileDataTotal += static_cast<std::uint32_t>(L);
@@ -190,8 +251,15 @@ bool applyFrame(Engine& engine, int i, std::uint8_t flags, std::uint32_t offset,
     bytes = data.subspan(11, L);
   }
   if (!(flags & 0x02)) return false;
+  // Nothing beyond the size the file's header declared (or beyond the
+  // largest file) is kept: such bytes belong to no file.
+  const std::uint32_t limit = s.sizeKnown && s.fileSize > 0 ? s.fileSize : kMaxFileOffset;
+  if (offset >= limit) return false;
+  if (static_cast<std::uint64_t>(offset) + L > limit) {
+    L = limit - offset;
+    bytes = bytes.first(L);
+  }
   const std::uint64_t end = static_cast<std::uint64_t>(offset) + L;
-  if (end > kOpenEnd) return false;
 
   if (s.holes.size() >= kMaxSlotHoles && splitsAHole(s.holes, offset, end)) {
     if (!s.holeCapLogged) {
@@ -238,6 +306,27 @@ std::optional<int> findSlot(const Engine& engine, std::uint32_t fileNumber) {
 
 std::optional<int> openSlot(Engine& engine, std::uint32_t fileNumber) {
   if (fileNumber == 0 || !statusAllowsTaking(engine, fileNumber)) return std::nullopt;
+  const auto record = lookupRequest(engine, fileNumber);
+  const std::uint8_t code = record ? record->status & rs::kCodeMask : rs::kNone;
+  const bool unasked = code == rs::kNone || code == rs::kGrab;
+  // Complete on disk already and not asked for again (its record lost to a
+  // full table, say): never fetched again, and the table learns it. A file
+  // marked wanted anew is fetched, and lands beside the old one.
+  if (unasked && downloadOnDisk(fileNumber)) {
+    SetRequestStatus(engine, fileNumber, rs::kDownloaded);
+    return std::nullopt;
+  }
+  const auto actPath = satelliteFile(downloadFileName(fileNumber, "ACT"));
+  if (!std::filesystem::exists(actPath)) {
+    if (unasked && unaskedPartialsAtCap(engine)) {
+      if (!engine.broadcast.files.partialCapLogged) {
+        engine.broadcast.files.partialCapLogged = true;
+        engine.log(kRed, format("%d partial files nobody asked for wait on disk: no more are started",
+                                engine.settings.maxPartialFiles));
+      }
+      return std::nullopt;
+    }
+  }
   auto& all = engine.broadcast.files.downloads;
   int chosen = -1;
   for (std::size_t i = 0; i < all.size() && chosen < 0; ++i)
@@ -249,7 +338,6 @@ std::optional<int> openSlot(Engine& engine, std::uint32_t fileNumber) {
     saveSlot(engine, chosen);
   }
 
-  const auto actPath = satelliteFile(downloadFileName(fileNumber, "ACT"));
   int fd = ::open(actPath.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) fd = ::open(actPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -403,7 +491,8 @@ int finishInterruptedDownloads(Engine& engine) {
     const bool whole = c.isPfh && c.fileSizeOk && (c.hasHeaderChecksum || c.hasBodyChecksum) &&
                        (!c.hasHeaderChecksum || c.headerChecksumOk) && (!c.hasBodyChecksum || c.bodyChecksumOk);
     if (!whole) continue;
-    const auto dl = renameToDownload(number);
+    bool allTaken = false;
+    const auto dl = renameToDownload(number, allTaken);
     if (!dl) continue;
     std::filesystem::remove(satelliteFile(downloadFileName(number, "HOL")), ec);
     Colour colour = kBlack;

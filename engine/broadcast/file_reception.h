@@ -24,6 +24,8 @@ namespace corvan::engine {
 struct Engine;
 struct ReceptionSlot;
 
+// No piece starts at or beyond this offset, nor runs past it: a file of
+// unknown size cannot grow beyond it, whatever its pieces claim.
 inline constexpr std::uint32_t kMaxFileOffset = 2048000;  // 0x1F4000
 
 // A file frame; `length` is the byte count less one, as the dispatch passes it.
@@ -32,8 +34,12 @@ void onFileFrame(Engine& engine, std::span<const std::uint8_t> data, std::uint16
 // The slot (0..9) receiving the file, nullopt when none.
 std::optional<int> findSlot(const Engine& engine, std::uint32_t fileNumber);
 // Opens a slot for the file as a first frame would: refused (nullopt) for file
-// number 0, for a status the table does not let us take, and when its .ACT
-// cannot be opened. Evicts the slot heard longest ago when all are busy.
+// number 0, for a status the table does not let us take, for a file nobody
+// asked for whose download is on disk already (its status becomes
+// DOWNLOADED), for a new
+// file nobody asked for once "Max Partial Files" of those wait on disk, and
+// when its .ACT cannot be opened. Evicts the slot heard longest ago when all
+// are busy.
 std::optional<int> openSlot(Engine& engine, std::uint32_t fileNumber);
 // Save a slot: .ACT flushed to disk and closed, then "%lX.HOL" written; the
 // slot becomes free. Nothing for a free slot.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 
 #include <corvan/platform/memory.h>
 #include <corvan/shared/pfh_size_scan.h>
@@ -58,6 +59,10 @@ struct DirectoryState {
   std::uint32_t storeNumber = 0;
   std::uint32_t dirBytes = 0;       // "D:%lu"
   std::uint32_t storeTotal = 0;     // bytes added to the store (pass log)
+  bool storeFailing = false;        // the last write failed: its red line was shown
+  // Entries stored this session (file number and a sum of the header's
+  // bytes): an entry heard again, in whatever span, is stored once.
+  std::unordered_set<std::uint64_t> storedEntries;
 };
 
 // One download being received into "%lX.ACT".
@@ -90,6 +95,10 @@ struct FileReceptionState {
   std::uint32_t fileBytes = 0;                            // "F:%lu"
   std::uint32_t fileDataTotal = 0;                        // file data bytes (pass log)
   int dialogSlot = -1;  // the slot the File Information dialog shows; -1 once it is let go
+  // Files whose download failed its checksum once this run: fetched again
+  // once, then kept and reported.
+  std::unordered_set<std::uint32_t> checksumRetried;
+  bool partialCapLogged = false;  // the cap on unasked partial files was said this session
 };
 
 // The request table's shared block.

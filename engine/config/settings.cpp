@@ -152,6 +152,7 @@ bool readSatelliteSettings(const platform::Profile& ini, int satellite, EngineSe
   s.logTelemetry = overrideBool(ini, sat, "Log Telemetry", false);
   s.logKiss = overrideBool(ini, sat, "Log KISS", false);
   s.processThreshold = overrideInt(ini, sat, "Process Threshold", 1500);
+  s.maxPartialFiles = overrideInt(ini, sat, "Max Partial Files", 200);
   s.printHeaders = overrideBool(ini, sat, "Print Headers", false);
   s.printHex = overrideBool(ini, sat, "Print Hex", true);
   s.maximiseUpload = overrideBool(ini, sat, "Maximise Upload", true);

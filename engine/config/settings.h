@@ -85,6 +85,7 @@ struct EngineSettings {
   bool logTelemetry = false;     // "Log Telemetry"
   bool logKiss = false;          // "Log KISS"
   int processThreshold = 1500;   // "Process Threshold", bytes
+  int maxPartialFiles = 200;     // "Max Partial Files": unasked downloads waiting on disk, 0 = no cap
   bool printHeaders = false;     // "Print Headers"
   bool printHex = true;          // "Print Hex"
   bool maximiseUpload = true;    // "Maximise Upload"

@@ -140,24 +140,7 @@ TEST_F(ReceptionAir, PassCutInTheMiddleResumesWithoutFetchingHeldBytesAgain) {
   ASSERT_TRUE(hol);
   EXPECT_TRUE(hol->sizeKnown);
   EXPECT_EQ(hol->fileSize, big.bytes.size());
-  // Mark the middle of every stretch already held. A byte fetched again
-  // would overwrite its mark; the frames are at most 200 bytes long.
-  Bytes act = readFile(path(big.number, "ACT"));
-  std::vector<std::size_t> marks;
-  std::uint32_t heldFrom = 0;
-  auto markHeld = [&](std::uint32_t from, std::uint32_t to) {
-    if (to > from + 600) marks.push_back(from + (to - from) / 2);
-  };
-  for (const auto& h : hol->holes) {
-    markHeld(heldFrom, h.start);
-    heldFrom = h.end;
-  }
-  markHeld(heldFrom, hol->fileSize);
   ASSERT_GT(hol->holes.size(), 1u);
-  ASSERT_GT(marks.size(), 1u);
-  for (std::size_t m : marks) act[m] = static_cast<std::uint8_t>(~big.bytes[m]);
-  std::ofstream(path(big.number, "ACT"), std::ios::binary).write(reinterpret_cast<const char*>(act.data()),
-                                                                   static_cast<std::streamsize>(act.size()));
 
   // The next pass. Every file request the station sends may ask only for
   // bytes it does not hold at that moment: its open download's holes, or
@@ -188,10 +171,9 @@ TEST_F(ReceptionAir, PassCutInTheMiddleResumesWithoutFetchingHeldBytesAgain) {
   for (int step = 0; step < 200 && !std::filesystem::exists(path(big.number, "DL")); ++step) air->run(3000);
   const Bytes got = readFile(path(big.number, "DL"));
   ASSERT_EQ(got.size(), big.bytes.size());
-  for (std::size_t m : marks) EXPECT_NE(got[m], big.bytes[m]) << "held byte " << m << " was fetched again";
-  Bytes expected = big.bytes;
-  for (std::size_t m : marks) expected[m] = got[m];
-  EXPECT_EQ(got, expected) << "every other byte as broadcast";
+  EXPECT_EQ(got, big.bytes);
+  EXPECT_FALSE(air->sink.loggedStarting("File " + hex(big.number) + " failed its checksum"))
+      << "the held part was kept whole";
   EXPECT_FALSE(std::filesystem::exists(path(big.number, "HOL")));
   EXPECT_GT(requestsSeen, 0);
   air->onUplink = nullptr;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <corvan/shared/dir_entry_block.h>
 #include <corvan/shared/messages.h>
 
@@ -145,6 +149,68 @@ TEST_F(DirectoryTest, StoreRollsOverAfter25000Bytes) {
   entry(e2, kNow - 80, kNow - 70);
   flushDirectoryStore(*engine);
   EXPECT_EQ(readFile(dir.sat() / "TAVO0004.PFH"), directoryHeader(e2));
+}
+
+// The disk fills up: what could not be written is not marked heard (it is
+// heard again once there is room), the store holds whole entries only, and
+// the operator gets one red line, not one a frame.
+TEST_F(DirectoryTest, FullDiskStoresWholeEntriesOnlyAndSaysSoOnce) {
+  open();
+  EntrySpec first;
+  entry(first, kNow - 1000, kNow - 990);
+  const Bytes stored = store();
+  ASSERT_FALSE(stored.empty());
+
+  // Room for a few bytes more, not for an entry: the kernel refuses the rest
+  // as a full disk would (here a file size limit on this process).
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit tight = old;
+  tight.rlim_cur = stored.size() + 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  sink.clear();
+  for (std::uint32_t i = 0; i < 30; ++i) {
+    EntrySpec e;
+    e.fileNumber = 0x200 + i;
+    entry(e, kNow - 900 + 10 * i, kNow - 895 + 10 * i);
+  }
+  const auto heldWhileFull = holes();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+
+  EXPECT_EQ(store(), stored) << "nothing, not even part of an entry, was added";
+  int red = 0;
+  for (const auto& l : sink.lines) red += l.colour == kRed;
+  EXPECT_EQ(red, 1);
+  EXPECT_TRUE(sink.loggedPrefix("Disk error writing TAVO0000.PFH"));
+  EXPECT_FALSE(sink.loggedPrefix("     200 g")) << "an entry not stored is not listed";
+  for (std::uint32_t i = 0; i < 30; ++i)
+    EXPECT_NE(HoleList(heldWhileFull).firstOverlap(kNow - 900 + 10 * i, kNow - 894 + 10 * i), HoleList::npos) << i;
+
+  // Room again: the same entries are heard and stored.
+  EntrySpec again;
+  again.fileNumber = 0x200;
+  entry(again, kNow - 900, kNow - 895);
+  EXPECT_EQ(store().size(), stored.size() + directoryHeader(again).size());
+  EXPECT_TRUE(sink.loggedPrefix("     200 g"));
+}
+
+// Only valid file headers go into the store, and an entry broadcast over and
+// over (in spans of its own) is stored once.
+TEST_F(DirectoryTest, BadHeadersAreNotStoredAndRepeatsAreStoredOnce) {
+  open();
+  dirFrame(directoryFrame(kLast, 0x300, 0, kNow - 1000, kNow - 990, Bytes{0xAA, 0x55, 0x01, 0x00, 0x04}));
+  dirFrame(directoryFrame(kLast, 0x301, 0, kNow - 980, kNow - 970, Bytes(40, 0x41)));
+  flushDirectoryStore(*engine);
+  EXPECT_TRUE(store().empty());
+
+  EntrySpec e;
+  for (std::uint32_t i = 0; i < 50; ++i) entry(e, kNow - 900 + 10 * i, kNow - 895 + 10 * i);
+  flushDirectoryStore(*engine);
+  EXPECT_EQ(store(), directoryHeader(e));
+  int listed = 0;
+  for (const auto& l : sink.lines) listed += l.text.rfind("     100 g", 0) == 0;
+  EXPECT_EQ(listed, 1);
 }
 
 TEST_F(DirectoryTest, SavedHoleListIsLoadedAsFarAsItGoes) {

@@ -230,6 +230,59 @@ TEST_F(FileReceptionTest, FrameFormsThatAreNotStored) {
   EXPECT_EQ(sink.lastStatus(StatusPane::FileBytes).rfind("F:", 0), 0u);
 }
 
+// Pieces from the air that no file of this size can hold: beyond the size its
+// header declared, or beyond the largest file while the size is unknown.
+TEST_F(FileReceptionTest, PiecesBeyondTheDeclaredSizeAreDropped) {
+  const Bytes file = makeFile(0xA00, 594);
+  part(0xA00, file, 0, 200);
+  frame(0xA00, 5000, Bytes(200, 9));
+  Bytes over = slice(file, 500, 94);
+  over.resize(200, 9);  // runs 106 bytes past the end
+  frame(0xA00, 500, over);
+  part(0xA00, file, 200, 300);
+  EXPECT_EQ(readFile(dir.sat() / "A00.DL"), file);
+  EXPECT_TRUE(sink.logged("File A00 downloaded (checksums OK)"));
+
+  frame(0xA01, kMaxFileOffset, Bytes(100, 1));
+  frame(0xA01, kMaxFileOffset - 50, Bytes(100, 1));
+  ASSERT_NE(slotOf(0xA01), nullptr);
+  close();
+  EXPECT_EQ(std::filesystem::file_size(dir.sat() / "A01.ACT"), kMaxFileOffset);
+}
+
+// A file whose download is on disk is not fetched again when its record is
+// gone (a full table): the table learns it is downloaded.
+TEST_F(FileReceptionTest, FileCompleteOnDiskIsNotFetchedAgain) {
+  writeText(dir.sat() / "B00.DL", "the download");
+  const Bytes file = makeFile(0xB00, 300);
+  part(0xB00, file, 0, 300, kData | kLastByte);
+  EXPECT_EQ(slotOf(0xB00), nullptr);
+  EXPECT_FALSE(exists("B00.ACT"));
+  EXPECT_FALSE(exists("B00.DL1"));
+  EXPECT_EQ(lookupRequest(*engine, 0xB00)->status & rs::kCodeMask, rs::kDownloaded);
+}
+
+// Partial downloads of files nobody asked for are capped; a file someone
+// asked for is still taken.
+TEST_F(FileReceptionTest, UnaskedPartialFilesAreCapped) {
+  engine->settings.maxPartialFiles = 3;
+  for (std::uint32_t f = 0xC00; f < 0xC06; ++f) frame(f, 0, Bytes(100, 1));
+  close();
+  int acts = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.sat())) acts += e.path().extension() == ".ACT";
+  EXPECT_EQ(acts, 3);
+  int red = 0;
+  for (const auto& l : sink.lines) red += l.text.find("partial files nobody asked for") != std::string::npos;
+  EXPECT_EQ(red, 1);
+
+  build();
+  open();
+  engine->settings.maxPartialFiles = 3;
+  SetRequestStatus(*engine, 0xC10, rs::kPriority);
+  frame(0xC10, 0, Bytes(100, 1));
+  EXPECT_NE(slotOf(0xC10), nullptr);
+}
+
 // "Run Postie" off means the mail processor is never started by the engine,
 // not even for a small file that would go to it at once.
 TEST_F(FileReceptionTest, SmallFileStartsNoMailProcessorWhenItIsSwitchedOff) {
@@ -244,6 +297,16 @@ TEST_F(FileReceptionTest, CompletionKeepsAnyDownloadAndTellsOfBadChecksums) {
   Bytes file = makeFile(0x700, 400);
   file[399] ^= 0xFF;  // the body no longer sums to its checksum
   writeText(dir.sat() / "700.DL", "older download");
+  SetRequestStatus(*engine, 0x700, rs::kPriority);  // asked for again
+  // The first time the file is thrown away and fetched again, not counted
+  // as downloaded and not given to the mail processor.
+  part(0x700, file, 0, 200);
+  part(0x700, file, 200, 200);
+  EXPECT_TRUE(sink.logged("File 700 failed its checksum: it is fetched again"));
+  EXPECT_FALSE(exists("700.DL1"));
+  EXPECT_FALSE(exists("700.ACT"));
+  EXPECT_TRUE(host.started.empty());
+  // The second time it is kept beside the older download and reported.
   part(0x700, file, 0, 200);
   part(0x700, file, 200, 200);
   EXPECT_EQ(readFile(dir.sat() / "700.DL1"), file);
@@ -251,6 +314,7 @@ TEST_F(FileReceptionTest, CompletionKeepsAnyDownloadAndTellsOfBadChecksums) {
   const LogLine* line = sink.find("File 700 downloaded (CHECKSUM ERROR)");
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->colour, kRed);
+  EXPECT_EQ(lookupRequest(*engine, 0x700)->status & rs::kCodeMask, rs::kError);
   EXPECT_EQ(host.started, std::vector<std::string>{"POSTIE.EXE S~SAT F~700.DL1"});
 
   // Without a header the size comes only from the last-byte flag.
