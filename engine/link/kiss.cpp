@@ -191,13 +191,19 @@ int sendFrame(Engine& engine) {
   for (std::size_t i = k.txStart; i < k.txEnd; ++i) n += escapeKissByte(k.tx[i], &out[n]);
   out[n++] = kFend;
   k.txStart = k.txEnd;
-  int written = port->write(out.data(), n);
+  const int written = port->write(out.data(), n);
   if (written < 0) {
     portLost(engine);
     return 0;
   }
   port->pump();
-  if (written > 0) engine.serial.bytesWritten += static_cast<std::uint32_t>(written);
+  if (written != static_cast<int>(n)) {
+    // The port takes a frame whole or not at all: this one did not fit.
+    // Its sender's own retry sends it again.
+    engine.log(kRed, "TX Buffer error. Increase the TX buffer size.");
+    return 0;
+  }
+  engine.serial.bytesWritten += static_cast<std::uint32_t>(written);
   return 1;
 }
 

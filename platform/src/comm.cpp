@@ -57,8 +57,11 @@ class FdPort : public CommPort {
 
   int write(const std::uint8_t* data, std::size_t size) override {
     if (m_broken) return -1;
-    std::size_t room = m_txCap > m_tx.size() ? m_txCap - m_tx.size() : 0;
-    std::size_t take = std::min(size, room);
+    // All or nothing: a frame cut at the queue's end would go on the air
+    // as garbage, and its tail would start the next frame.
+    pump();
+    const std::size_t room = m_txCap > m_tx.size() ? m_txCap - m_tx.size() : 0;
+    const std::size_t take = size <= room ? size : 0;
     m_tx.insert(m_tx.end(), data, data + take);
     if (!pump()) return -1;
     return static_cast<int>(take);

@@ -169,12 +169,13 @@ TEST_F(CommTest, TransmitQueueLimitsAndDrains) {
   CommPort& port = *r.port;
   // The far side does not read, so the kernel's buffer fills (the pty moves
   // bytes to the master asynchronously: wait until it takes no more) and the
-  // transmit queue holds the rest.
+  // transmit queue holds the rest. Each 100-byte frame is taken whole or
+  // refused whole.
   const std::string data = pattern(400000);
   std::size_t taken = 0;
-  for (int refused = 0, rounds = 0; refused < 5 && rounds < 5000; ++rounds) {
-    int n = port.write(reinterpret_cast<const std::uint8_t*>(data.data()) + taken, data.size() - taken);
-    ASSERT_GE(n, 0);
+  for (int refused = 0, rounds = 0; refused < 5 && rounds < 20000 && taken + 100 <= data.size(); ++rounds) {
+    int n = port.write(reinterpret_cast<const std::uint8_t*>(data.data()) + taken, 100);
+    ASSERT_TRUE(n == 0 || n == 100) << n;
     taken += static_cast<std::size_t>(n);
     if (n == 0) {
       ++refused;
@@ -184,7 +185,8 @@ TEST_F(CommTest, TransmitQueueLimitsAndDrains) {
     }
   }
   EXPECT_LT(taken, data.size());  // fewer taken than offered
-  EXPECT_GE(port.outputQueued(), 1024u);
+  EXPECT_EQ(port.write(reinterpret_cast<const std::uint8_t*>(data.data()), 1025), 0) << "more than the queue holds";
+  EXPECT_GE(port.outputQueued(), 925u);
   std::string got;
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (got.size() < taken && std::chrono::steady_clock::now() < end) {

@@ -36,8 +36,9 @@ class CommPort {
   virtual ~CommPort() = default;
   // Applies speed, stop bits and flow control (SetCommState). False on failure.
   virtual bool configure(const CommSettings& settings) = 0;
-  // Queues bytes for output; returns how many were taken (fewer when the
-  // transmit queue is full), -1 on a broken device.
+  // Queues bytes for output, all of them or none: returns size, or 0 when
+  // the transmit queue has no room for them all (a frame is never cut);
+  // -1 on a broken device.
   virtual int write(const std::uint8_t* data, std::size_t size) = 0;
   // Takes up to max bytes from the receive queue without blocking (reading the
   // device first when the queue is empty). 0 when nothing is there, -1 when the
