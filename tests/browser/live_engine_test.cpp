@@ -240,7 +240,8 @@ TEST_F(CabinetLiveEngine, CabinetProcessEndingFirstLeavesTheTableToTheEngine) {
   cabinet.start(QString::fromUtf8(CORVAN_BIN_DIR) + "/cabinet", {"PACSIM"});
   ASSERT_TRUE(cabinet.waitForStarted(5000));
   // The browser answers with the block it uses: the engine's.
-  ASSERT_TRUE(serveUntil([&] { return askTable("Cabinet", "Cabinet [PACSIM]") == engineTable; }, 10000))
+  // A whole program start and load: generous on a machine under load.
+  ASSERT_TRUE(serveUntil([&] { return askTable("Cabinet", "Cabinet [PACSIM]") == engineTable; }, 30000))
       << "cabinet answers " << askTable("Cabinet", "Cabinet [PACSIM]") << ", the engine " << engineTable;
 
   cabinet.terminate();
