@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -167,6 +168,33 @@ class ReplayServices final : public ServiceHooks {
   EngineServices m_services;
 };
 
+// For the length of a replay without live syncs: the state files are not
+// synced one by one; at the end the file system of the satellite folder is
+// synced once (syncfs, not every file system as sync() would).
+class DiskWaits {
+ public:
+  DiskWaits(bool live, fs::path folder) : m_live(live), m_folder(std::move(folder)) {
+    shared::setWaitForDisk(m_live);
+  }
+  ~DiskWaits() {
+    if (!m_live) syncFileSystemOf(m_folder);
+    shared::setWaitForDisk(true);
+  }
+  DiskWaits(const DiskWaits&) = delete;
+  DiskWaits& operator=(const DiskWaits&) = delete;
+
+ private:
+  static void syncFileSystemOf(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
+  }
+  bool m_live;
+  fs::path m_folder;
+};
+
 std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
   return s;
@@ -235,14 +263,7 @@ ReplayResult replayCapture(const ReplayOptions& opts, const platform::Profile& i
   line.bytesPerSecond = settings.comms.speed / bitsPerByte(settings.stopBits);
 
   // Syncing as a live pass does, or once at the end.
-  struct DiskWaits {
-    bool wait;
-    explicit DiskWaits(bool w) : wait(w) { shared::setWaitForDisk(wait); }
-    ~DiskWaits() {
-      if (!wait) ::sync();
-      shared::setWaitForDisk(true);
-    }
-  } diskWaits(opts.waitForDisk);
+  DiskWaits diskWaits(opts.liveSyncs, platform::fromStoredPath(settings.satelliteDirectory));
 
   platform::VirtualTimers timers(opts.startTime ? *opts.startTime : captureStartTime(capture, line.bytesPerSecond));
   ReplayHost host(sink);
@@ -266,6 +287,10 @@ ReplayResult replayCapture(const ReplayOptions& opts, const platform::Profile& i
   // Virtual hours: no roll-over into other captures of the folder, and no
   // file removed by the age of its real time.
   engine.core.keepHouse = false;
+  if (!opts.liveSyncs) {
+    engine.broadcast.checkpointSeconds = kReplayCheckpointSeconds;
+    engine.broadcast.checkpointOnCompletion = false;
+  }
   wireReception(engine, nullptr, &requests);
   timers.setCallback([&engine](int id) { onTimer(engine, id); });
 

@@ -28,6 +28,8 @@ class EngineSink;
 namespace corvan::engine::app {
 
 inline constexpr std::uint32_t kReplayStepMs = 250;
+// Virtual seconds between a replay's periodic checkpoints.
+inline constexpr std::uint32_t kReplayCheckpointSeconds = 600;
 
 struct ReplayOptions {
   std::filesystem::path capture;
@@ -41,12 +43,14 @@ struct ReplayOptions {
   // A fixed seed for the random request choices (what is transmitted is
   // dropped, so this only makes the log repeatable).
   std::uint32_t requestSeed = 1;
-  // false: the state files are not synced one by one as a live pass syncs
-  // them (so that a power cut never leaves a hole list claiming bytes the
-  // disk lacks), only all at once at the end. Several times faster on a
-  // disk; after a power cut during such a replay, replay again into a fresh
-  // copy of the folder.
-  bool waitForDisk = true;
+  // true: the state files are written and synced as a live pass does it (each
+  // download synced before the hole list that claims it, a checkpoint every
+  // minute). false, the default: a replay can simply be run again, so the
+  // periodic checkpoints come every kReplayCheckpointSeconds of virtual time
+  // and none as each download completes, nothing is synced one by one, and the satellite folder's file system is
+  // synced once at the end (syncfs). After a power cut during such a replay,
+  // replay again into a fresh copy of the folder.
+  bool liveSyncs = false;
 };
 
 struct ReplayResult {

@@ -14,7 +14,7 @@
 
 namespace corvan::engine::app {
 
-int runReplay(const std::string& capture, const std::string& satellite, bool waitForDisk) {
+int runReplay(const std::string& capture, const std::string& satellite, bool liveSyncs) {
   // A running engine has the satellite's store, hole lists and request
   // table open; a replay writing the same files would undo its work.
   if (platform::findWindow(kWindowClass)) {
@@ -25,7 +25,7 @@ int runReplay(const std::string& capture, const std::string& satellite, bool wai
   ReplayOptions opts;
   opts.capture = capture;
   opts.satellite = satellite;
-  opts.waitForDisk = waitForDisk;
+  opts.liveSyncs = liveSyncs;
   const ReplayResult r = replayCapture(opts, platform::corvanIni(), sink);
   if (!r.ok) {
     std::fprintf(stderr, "tavo --replay: %s\n", r.error.c_str());

@@ -7,7 +7,8 @@
 namespace corvan::engine::app {
 
 // The exit code: 0 when the capture was replayed and the session ended.
-// waitForDisk false: `--no-sync`, the state files synced once at the end.
-int runReplay(const std::string& capture, const std::string& satellite, bool waitForDisk = true);
+// liveSyncs: `--live-sync`, the state files synced one by one as a live pass
+// syncs them (see ReplayOptions::liveSyncs).
+int runReplay(const std::string& capture, const std::string& satellite, bool liveSyncs = false);
 
 }  // namespace corvan::engine::app

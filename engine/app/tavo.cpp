@@ -77,7 +77,7 @@ int runTavo(int argc, char** argv) {
   }
   if (!cl.config.empty() && !useConfiguration(cl.config)) return fail(kExitUsage, "bad --config " + cl.config);
   if (cl.init) return runInit(cl.answers, cl.answered);
-  if (!cl.replayFile.empty()) return runReplay(cl.replayFile, cl.satellite, cl.waitForDisk);
+  if (!cl.replayFile.empty()) return runReplay(cl.replayFile, cl.satellite, cl.liveSyncs);
 
   const platform::Profile ini = platform::corvanIni();
   InstanceLock lock;

@@ -58,7 +58,7 @@ void checkpointIfDue(Engine& engine) {
   const std::uint32_t last = engine.broadcast.lastCheckpoint;
   // A clock set back (the satellite's time taken) restarts the interval.
   if (now < last) engine.broadcast.lastCheckpoint = now;
-  if (now - engine.broadcast.lastCheckpoint >= kCheckpointSeconds) checkpointReception(engine);
+  if (now - engine.broadcast.lastCheckpoint >= engine.broadcast.checkpointSeconds) checkpointReception(engine);
 }
 
 }  // namespace corvan::engine

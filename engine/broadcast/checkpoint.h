@@ -17,8 +17,9 @@ inline constexpr std::uint32_t kCheckpointSeconds = 60;
 // Saves it all now. False when a file could not be written (each failure
 // is logged in red where its writer logs it).
 bool checkpointReception(Engine& engine);
-// checkpointReception when kCheckpointSeconds have passed since the session
-// began or the last checkpoint (the frame handlers call it).
+// checkpointReception when BroadcastState::checkpointSeconds (kCheckpointSeconds
+// unless a replay chose more) have passed since the session began or the last
+// checkpoint (the frame handlers call it).
 void checkpointIfDue(Engine& engine);
 
 // Removes what a crash left of a replacement cut short in the current

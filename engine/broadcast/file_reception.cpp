@@ -186,7 +186,7 @@ void finishFile(Engine& engine, int i) {
   // marked DOWNLOADED, which the next session completes
   // (finishInterruptedDownloads), rather than a .DL whose status still asks
   // for the file, which the next session would fetch again.
-  saveRequestTable(engine);
+  if (engine.broadcast.checkpointOnCompletion) saveRequestTable(engine);
 
   bool allTaken = false;
   const auto dl = renameToDownload(fileNumber, allTaken);
@@ -205,7 +205,7 @@ void finishFile(Engine& engine, int i) {
   fillPolicy(engine).onFileDownloaded(engine, fileNumber);
   freeSlot(engine, i);
   // A finished file is on record at once, so a crash never asks for it again.
-  checkpointReception(engine);
+  if (engine.broadcast.checkpointOnCompletion) checkpointReception(engine);
   if (dl && engine.settings.runPostie &&
       size <= static_cast<std::uint32_t>(std::max(engine.settings.processThreshold, 0)))
     engine.host.startProgram(postieCommandLine(engine.core.satelliteName, *dl), StartShow::Minimized);

@@ -119,6 +119,11 @@ struct BroadcastState {
   EquationSet equations;
   HelmsmanState helmsman;
   std::uint32_t lastCheckpoint = 0;  // when reception's state was last saved (0: not this session)
+  // How often reception saves its state during a pass. A replay, which can
+  // simply be run again, saves less: every few virtual minutes, and not at
+  // each completed download.
+  std::uint32_t checkpointSeconds = 60;  // between periodic saves
+  bool checkpointOnCompletion = true;    // the table and the lists saved as each download completes
   // Wiring; nullptr: no other program is reachable / the policy does nothing.
   ProgramBus* bus = nullptr;
   FillPolicyLink* fillPolicy = nullptr;

@@ -81,8 +81,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       c.version = true;
     } else if (a == "--headless") {
       c.headless = true;
-    } else if (a == "--no-sync") {
-      c.waitForDisk = false;
+    } else if (a == "--live-sync" || a == "--no-sync") {
+      // --no-sync, the replay's default, is still taken from older scripts.
+      c.liveSyncs = a == "--live-sync";
+      c.syncOption = true;
     } else if (a == "--replay") {
       value(c.replayFile);
     } else if (a == "-q" || a == "--quiet") {
@@ -137,7 +139,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   }
   if (initOnly && !c.init) fail("--callsign, --port, --satellite, --data, --tnc-type and --force go with --init");
   if (c.init && (c.headless || !c.replayFile.empty())) fail("--init does not go with --headless or --replay");
-  if (!c.waitForDisk && c.replayFile.empty()) fail("--no-sync goes with --replay");
+  if (c.syncOption && c.replayFile.empty()) fail("--live-sync and --no-sync go with --replay");
   if (c.init && !words.empty()) fail("--init takes no satellite name; use --satellite NAME,BCST-CALL,BBS-CALL");
   // The satellite name, however the words were passed.
   for (const auto& w : words) c.satellite += (c.satellite.empty() ? "" : " ") + w;
@@ -147,7 +149,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 const char* helpText() {
   return R"(usage: tavo [OPTION]... [SATELLITE]
        tavo --headless [-q | -v] [--config DIR] [SATELLITE]
-       tavo --replay FILE [--no-sync] [SATELLITE]
+       tavo --replay FILE [--live-sync] [SATELLITE]
        tavo --init [--config DIR] [--callsign CALL --port PORT --satellite NAME,BCST,BBS ...]
                    [--data DIR] [--tnc-type N] [--force]
 
@@ -165,7 +167,9 @@ Options:
   --config DIR      use the configuration in DIR (CORVAN.INI) instead of
                     $CORVAN_HOME, $XDG_CONFIG_HOME/corvan or ~/.config/corvan
   --replay FILE     feed a recorded KISS capture through the engine
-  --no-sync         with --replay: sync the files once at the end
+  --live-sync       with --replay: write and sync the files as a live pass
+                    does (by default a replay checkpoints every ten virtual
+                    minutes and syncs the folder's file system once at the end)
   --init            write a first CORVAN.INI from answers (asked on the
                     terminal unless given as options):
     --callsign CALL   the station's callsign, with an optional -SSID

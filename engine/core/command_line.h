@@ -28,7 +28,8 @@ struct CommandLine {
   bool version = false;
   bool headless = false;
   bool init = false;
-  bool waitForDisk = true;      // --no-sync (replays only) turns it off
+  bool liveSyncs = false;       // --live-sync (replays only): sync as a live pass does
+  bool syncOption = false;      // --live-sync or --no-sync was given
   int verbosity = 0;            // -1 quiet, 0 normal, 1 verbose
   std::string replayFile;
   std::string config;           // --config: the configuration folder (or its CORVAN.INI)

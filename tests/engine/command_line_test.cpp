@@ -14,9 +14,9 @@ TEST(CommandLine, ModesOptionsAndTheSatelliteName) {
   EXPECT_EQ(c.verbosity, -1);
   EXPECT_EQ(c.satellite, "ao 16");
 
-  c = parseCommandLine({"--replay", "cap.kss", "--no-sync", "SAT"});
+  c = parseCommandLine({"--replay", "cap.kss", "--live-sync", "SAT"});
   EXPECT_EQ(c.replayFile, "cap.kss");
-  EXPECT_FALSE(c.waitForDisk);
+  EXPECT_TRUE(c.liveSyncs);
   EXPECT_EQ(c.satellite, "SAT");
 
   c = parseCommandLine({"--init", "--config", "/etc/corvan/a", "--callsign", "n0call-1", "--port", "tcp:localhost:8001",
@@ -48,7 +48,7 @@ TEST(CommandLine, BadLinesAreRefusedWithTheReason) {
       {{"--init", "--tnc-type", "9"}, "1 to 8"},
       {{"--init", "--headless"}, "does not go with"},
       {{"--init", "SAT"}, "takes no satellite name"},
-      {{"--no-sync"}, "goes with --replay"},
+      {{"--no-sync"}, "go with --replay"},
   };
   for (const auto& c : cases) {
     const CommandLine r = parseCommandLine(c.args);

@@ -139,9 +139,9 @@ struct ReplayHome {
     fs::remove_all(root, ec);
   }
   engine::app::ReplayResult replay(const fs::path& capture, std::optional<std::uint32_t> start,
-                                   std::string satellite = "PACSIM", bool waitForDisk = true) {
+                                   std::string satellite = "PACSIM", bool liveSyncs = false) {
     engine::app::ReplayOptions o;
-    o.waitForDisk = waitForDisk;
+    o.liveSyncs = liveSyncs;
     o.capture = capture;
     o.satellite = satellite;
     o.startTime = start;
@@ -210,9 +210,10 @@ class ReplayTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(ReplayTest, ReplayOfALivePassLeavesTheSameFilesAndTouchesNoPort) {
-  // The lossy pass is replayed without syncing each file (`--no-sync`):
-  // the files must be the same either way.
-  for (const auto& [loss, waitForDisk] : {std::pair{0.0, true}, std::pair{0.1, false}}) {
+  // One pass is replayed with the live pass's syncs and checkpoints, the
+  // lossy one as a replay runs by default (checkpoints seldom, one sync at
+  // the end): the files must be the same either way.
+  for (const auto& [loss, liveSyncs] : {std::pair{0.0, true}, std::pair{0.1, false}}) {
     SCOPED_TRACE(loss);
     const fs::path dir = keep / std::to_string(static_cast<int>(loss * 100));
     fs::create_directories(dir);
@@ -234,7 +235,7 @@ TEST_F(ReplayTest, ReplayOfALivePassLeavesTheSameFilesAndTouchesNoPort) {
     Pty pty;
     ASSERT_FALSE(pty.slave.empty());
     ReplayHome home("", "COM1=" + pty.slave + "\n");
-    const auto r = home.replay(live.capture, harness::kAirStart, "PACSIM", waitForDisk);
+    const auto r = home.replay(live.capture, harness::kAirStart, "PACSIM", liveSyncs);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.bytesReplayed, fs::file_size(live.capture));
     EXPECT_GT(r.bytesTransmitted, 0u) << "the engine did talk to its TNC";
