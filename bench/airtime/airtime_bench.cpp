@@ -205,6 +205,14 @@ void runOnce(double loss) {
       done = done && std::filesystem::exists(air.satelliteDir() / name);
     }
   }
+  if (std::getenv("AIRTIME_LOG"))
+    for (std::size_t k = 0; k < air.simLog.size(); ++k) {
+      const std::string& line = air.simLog[k];
+      const bool quiet = k > 0 && air.simLogMs[k] - air.simLogMs[k - 1] >= 1000;
+      if (quiet) std::printf("  -- %.1f s quiet\n", (air.simLogMs[k] - air.simLogMs[k - 1]) / 1000.0);
+      if (quiet || (line.find("PID 0xBB") == std::string::npos && line.find("PID 0xBD") == std::string::npos))
+        std::printf("  %8.1f sim: %s\n", air.simLogMs[k] / 1000.0, line.c_str());
+    }
   const std::uint64_t total = air.timers.nowMs();
   const std::uint64_t least = leastMs(*air.sim, c.sim);
   const SentTotals sent = sentTotals(air);

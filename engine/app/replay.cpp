@@ -300,6 +300,11 @@ ReplayResult replayCapture(const ReplayOptions& opts, const platform::Profile& i
     onDestroy(engine);
     return result;
   }
+  // What the replay hears are the answers and lists of the recorded pass, not
+  // answers to its own requests (it transmits nothing), and its silences are
+  // not in the capture: the watches for overdue answers and a quiet channel
+  // would only misread them.
+  engine.settings.answerWaitMs = 0;
   // With Log KISS on, the log of the capture's own hour is the capture:
   // writing it while reading it would double it.
   if (line.sameFile(engine.kiss.log)) {

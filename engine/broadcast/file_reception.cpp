@@ -452,6 +452,7 @@ void onFileFrame(Engine& engine, std::span<const std::uint8_t> data, std::uint16
     f.lastFileHeard = fileNumber;
     f.heardRing[f.heardIndex] = fileNumber;
     f.heardIndex = (f.heardIndex + 1) % kHeardRingSize;
+    fillPolicy(engine).onFileHeard(engine, fileNumber);
   }
 
   auto slot = findSlot(engine, fileNumber);

@@ -25,6 +25,8 @@ class FillPolicyLink {
   // A download completed: when it is the fill target, the target becomes 0
   // and the directory lock is cleared.
   virtual void onFileDownloaded(Engine&, std::uint32_t fileNumber) {}
+  // The broadcast moved on to another file (its first frame was heard).
+  virtual void onFileHeard(Engine&, std::uint32_t fileNumber) {}
   // WM_USER+1012: the request byte budget (already at least 2048) is stored
   // and the force flag set; the end-of-queue action is already in the settings.
   virtual void requestNow(Engine&, std::uint32_t maxRequestBytes) {}

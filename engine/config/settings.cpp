@@ -147,6 +147,7 @@ bool readSatelliteSettings(const platform::Profile& ini, int satellite, EngineSe
   s.autoFill = overrideBool(ini, sat, "Auto Fill", true);
   s.autoFillType = overrideInt(ini, sat, "Auto Fill Type", 4);
   s.eoqAction = overrideInt(ini, sat, "EOQ Action", 3);
+  s.answerWaitMs = overrideInt(ini, sat, "Answer Wait", 2000);
   s.uploading = overrideBool(ini, sat, "Uploading", true);
   s.switching = overrideInt(ini, sat, "Switching", 2);
   s.logTelemetry = overrideBool(ini, sat, "Log Telemetry", false);

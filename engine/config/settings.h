@@ -80,6 +80,7 @@ struct EngineSettings {
   bool autoFill = true;          // "Auto Fill"
   int autoFillType = 4;          // "Auto Fill Type"
   int eoqAction = 3;             // "EOQ Action"
+  int answerWaitMs = 2000;       // "Answer Wait": ms before an unanswered request is sent again, 0 = never
   bool uploading = true;         // "Uploading"
   int switching = 2;             // "Switching": 1 switch, 2 ignore, 3 ask
   bool logTelemetry = false;     // "Log Telemetry"

@@ -70,6 +70,7 @@ void onTimer(Engine& engine, int id) {
     case timer_id::kLink500:
     case timer_id::kLink10000:
     case timer_id::kAutoRequest:
+    case timer_id::kAnswerWait:
     case timer_id::kUploadStart:
       engine.requests.onTimer(engine, id);
       return;

@@ -16,6 +16,7 @@ inline constexpr int kLeaveFullDup = 110;  // leave-KISS: "fulldup off\r"
 inline constexpr int kLeaveClose = 111;    // leave-KISS: close the port, exit or enter
 inline constexpr int kFirmwareKiss = 112;  // "@K\r" for TheFirmWare, 150 ms once
 inline constexpr int kLeaveKpc = 113;      // leave-KISS: KPC-9612 terminal commands
+inline constexpr int kAnswerWait = 114;    // the answer to a broadcast request is overdue
 inline constexpr int kReopenPort = 120;    // the port is tried again after a loss, 1 s to 60 s
 
 }  // namespace corvan::engine::timer_id

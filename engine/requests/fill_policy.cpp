@@ -8,12 +8,14 @@
 #include <corvan/shared/request_table.h>
 
 #include "broadcast/file_reception.h"
+#include "broadcast/hole_files.h"
 #include "broadcast/request_table.h"
 #include "config/protocol_dialect.h"
 #include "core/engine.h"
 #include "core/hooks.h"
 #include "core/timer_ids.h"
 #include "link/connected_link.h"
+#include "requests/request_pacing.h"
 
 namespace corvan::engine {
 
@@ -25,6 +27,8 @@ constexpr std::uint32_t kLargestHoleLimit = 4096000;  // 0x3E8000
 constexpr std::uint32_t kBigHole = 65536;
 constexpr std::uint16_t kBigHoleRequest = 65535;
 constexpr std::uint32_t kUpToDateQuiet = 1800;  // seconds without directory requests
+// Bytes that take about the request spacing to broadcast at 9600 bps.
+constexpr std::uint64_t kSmallRequestBytes = 2400;
 
 FillState& fillOf(Engine& engine) { return engine.requestState.fill; }
 
@@ -175,7 +179,8 @@ struct Best {
   }
 };
 
-FillChoice pickFillTargets(Engine& engine) {
+// `passOver`: a file not to choose (the one being served), 0 for none.
+FillChoice pickFillTargets(Engine& engine, std::uint32_t passOver = 0) {
   FillChoice choice;
   const std::uint32_t target = fillOf(engine).target;
   withRequestTable(engine, [&](std::span<std::uint8_t> table) {
@@ -186,7 +191,7 @@ FillChoice pickFillTargets(Engine& engine) {
       const std::uint8_t code = table[i * shared::kRequestRecordSize + kStatusAt] & rs::kCodeMask;
       if (!shared::isWantedStatus(code)) continue;
       const shared::RequestRecord r = shared::readRequestRecord(table, i);
-      if (r.fileNumber == 0) continue;
+      if (r.fileNumber == 0 || (passOver != 0 && r.fileNumber == passOver)) continue;
       if (!plain.have || code > plain.code || (code == plain.code && r.timeStamp < plain.record.timeStamp))
         plain.take(r, code);
       // Preferring heard files, a tie goes to an older one only when it was
@@ -248,7 +253,7 @@ void RequestDirectoryFill(Engine& engine) {
   const auto count = std::min(holes.size(), kMaxRequestHoles);
   engine.log(kBlack, format("Auto: Request directory fill, %d holes", static_cast<int>(count)));
   if (engine.settings.autoFillType == 1) fill.directoryLock = true;
-  send(engine, kPidDirectory, directoryRequestBody(holes));
+  if (send(engine, kPidDirectory, directoryRequestBody(holes))) noteRequestSent(engine, true, 0, {});
 }
 
 void RequestFileFill(Engine& engine, std::uint32_t fileNumber) {
@@ -264,7 +269,7 @@ void RequestFileFill(Engine& engine, std::uint32_t fileNumber) {
   const std::vector<Hole>& holes = s.holes.holes();
   if (holes.size() == 1 && holes[0].start == 0 && holes[0].end >= 0x7FFFFFFFu) {
     fill.target = fileNumber;
-    send(engine, kPidFile, fileRequestBody(fileNumber, {}));
+    if (send(engine, kPidFile, fileRequestBody(fileNumber, {}))) noteRequestSent(engine, false, fileNumber, {});
     engine.log(kBlack, format("Auto: Request fill of file %lX", ul(fileNumber)));
     showAuto(engine, fileNumber);
     return;
@@ -273,14 +278,91 @@ void RequestFileFill(Engine& engine, std::uint32_t fileNumber) {
   const auto chosen = chooseFileHoles(holes, s.fileSize != 0, fill.maxRequestBytes, engine.requestState.random);
   engine.log(kBlack, format("Auto: Request fill of file %lX, %d holes", ul(fileNumber), static_cast<int>(chosen.size())));
   showAuto(engine, fileNumber);
-  send(engine, kPidFile, fileRequestBody(fileNumber, chosen));
+  if (send(engine, kPidFile, fileRequestBody(fileNumber, chosen))) noteRequestSent(engine, false, fileNumber, chosen);
 }
+
+namespace {
+
+bool directoryWantsFill(const Engine& engine) {
+  const DirectoryState& d = engine.broadcast.directory;
+  return !d.holes.empty() && !(d.holes.size() == 1 && engine.now() - d.upToDateTime < kUpToDateQuiet);
+}
+
+// The request queued behind the one being served: the holes its answer has
+// already passed, else the next wanted file, else the directory's holes.
+void requestAhead(Engine& engine) {
+  FillState& fill = fillOf(engine);
+  const OwnRequest current = fill.own.front();
+  const FillChoice next = pickFillTargets(engine, current.directory ? 0 : current.fileNumber);
+  const std::uint32_t nextFile = next.preferHeard ? next.preferHeard : next.plain;
+  if (!current.directory) {
+    const auto slot = findSlot(engine, current.fileNumber);
+    if (slot) {
+      const ReceptionSlot& s = engine.broadcast.files.downloads[static_cast<std::size_t>(*slot)];
+      const std::vector<Hole> passed = holesPassed(s.holes.holes(), current.holes, s.fileSize);
+      std::uint64_t bytes = 0;
+      for (const Hole& h : passed) bytes += h.end - h.start;
+      // A few passed bytes would leave the channel idle behind them (the
+      // next request may follow only after kRequestSpacingMs): a next file
+      // goes first, and they are asked for while it is served.
+      const bool small = bytes < kSmallRequestBytes && nextFile != 0 && !fill.directoryLock;
+      if (!passed.empty() && !small) {
+        const auto chosen = encodeFileHoles(passed, 0, true, fill.maxRequestBytes, engine.requestState.random);
+        fill.target = current.fileNumber;
+        engine.log(kBlack, format("Auto: Request fill of file %lX, %d holes", ul(current.fileNumber),
+                                  static_cast<int>(chosen.size())));
+        showAuto(engine, current.fileNumber);
+        if (send(engine, kPidFile, fileRequestBody(current.fileNumber, chosen)))
+          noteRequestSent(engine, false, current.fileNumber, chosen);
+        return;
+      }
+    }
+  }
+  if (fill.directoryLock) return;
+  if (nextFile != 0) {
+    fill.target = nextFile;
+    std::error_code ec;
+    if (!findSlot(engine, nextFile) && !std::filesystem::exists(satelliteFile(downloadFileName(nextFile, "HOL")), ec)) {
+      // Nothing of it is here yet: the whole file is asked for, and its slot
+      // opens with its first frame, as for any wanted file heard.
+      if (send(engine, kPidFile, fileRequestBody(nextFile, {}))) noteRequestSent(engine, false, nextFile, {});
+      engine.log(kBlack, format("Auto: Request fill of file %lX", ul(nextFile)));
+      showAuto(engine, nextFile);
+      return;
+    }
+    RequestFileFill(engine, nextFile);
+    return;
+  }
+  if (!current.directory && directoryWantsFill(engine)) RequestDirectoryFill(engine);
+}
+
+// The queue list's entries: the callsigns after "PB:" (or the whole modern text).
+std::vector<std::string_view> queueEntries(std::string_view text) {
+  std::vector<std::string_view> out;
+  if (text.find("Empty.") != std::string_view::npos) return out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(at, end - at);
+    if (!word.empty() && word.back() != ':' && word != "PB") out.push_back(word);
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
 
 void OnAutoIdle(Engine& engine) {
   FillState& fill = fillOf(engine);
   engine.timers.kill(timer_id::kAutoRequest);
   // "Auto Fill" off: the station sends no request of its own.
   if (!engine.settings.autoFill) return;
+  if (!mayRequestNow(engine)) return;
+  if (queueAheadDue(engine)) {
+    requestAhead(engine);
+    return;
+  }
   fill.tail = true;
   if (fill.directoryLock) {
     if (fill.target != 0) RequestFileFill(engine, fill.target);
@@ -317,6 +399,8 @@ void OnQueueAnnouncement(Engine& engine, std::string_view text) {
   }
 
   const std::string call = stationText(engine);
+  // After a request of ours the list tells at once what became of it.
+  if (onOwnQueueList(engine, queueEntries(text), call)) return;
   const std::size_t at = call.empty() ? std::string_view::npos : text.find(call);
   const bool listed = at != std::string_view::npos;
   bool schedule = false;
@@ -358,7 +442,10 @@ void OnBroadcastResponse(Engine& engine, const ReceivedFrame& frame) {
   if (!shared::addressEqual(frame.destination, engine.requestState.link.source)) return;
   engine.log(kBlack, text);
   const auto no = text.find("NO -");
-  if (no == std::string::npos) return;
+  if (no == std::string::npos) {
+    if (text.rfind("OK", 0) == 0) onOwnAnswer(engine, true);
+    return;
+  }
   std::size_t i = no + 4;
   while (i < text.size() && text[i] == ' ') ++i;
   int code = -1;
@@ -368,19 +455,24 @@ void OnBroadcastResponse(Engine& engine, const ReceivedFrame& frame) {
       code = code * 10 + (text[i++] - '0');
   }
   FillState& fill = fillOf(engine);
+  // The answer is to the oldest request of ours still waiting for one.
+  const std::uint32_t asked = onOwnAnswer(engine, false);
   switch (code) {
     case 1:
       engine.log(kDarkRed, "Broadcast queue full.");
       break;
     case 2:
-    case 3:
+    case 3: {
       engine.log(kRed, code == 2 ? "Requested file doesn't exist." : "File unable to be broadcast.");
       fill.directoryLock = false;
-      SetRequestStatus(engine, fill.target, rs::kError);
+      const std::uint32_t refused = asked != 0 ? asked : fill.target;
+      SetRequestStatus(engine, refused, rs::kError);
       // The refused file is no longer being filled; a target left set would
       // hold back the immediate requests for new entries.
-      fill.target = 0;
+      if (refused == fill.target) fill.target = 0;
+      if (fill.own.empty() && engine.settings.autoFill) scheduleSoon(engine);
       break;
+    }
     case 4:
     case 5:
       engine.log(kRed, "Directory request error.");
@@ -432,6 +524,7 @@ void resetFillPolicy(Engine& engine) {
   fill.queueFileCount = 0;
   fill.mine.clear();
   fill.mineCapLogged = false;
+  resetPacing(engine);
   withRequestTable(engine, [&](std::span<std::uint8_t> table) {
     const std::size_t n = shared::requestRecordCount(table);
     for (std::size_t i = 0; i < n; ++i) {

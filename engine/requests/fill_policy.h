@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "broadcast/hole_list.h"
+#include "requests/state.h"
 
 namespace corvan::engine {
 
@@ -31,13 +32,6 @@ inline constexpr std::uint16_t kRequestBlockSize = 244;
 inline constexpr std::size_t kMaxRequestHoles = 11;
 inline constexpr std::uint8_t kPidFile = 0xBB;
 inline constexpr std::uint8_t kPidDirectory = 0xBD;
-
-// One hole as a file request asks for it.
-struct RequestedHole {
-  std::uint32_t offset = 0;
-  std::uint16_t length = 0;
-  bool operator==(const RequestedHole&) const = default;
-};
 
 // The holes of one file request: the first hole and walking direction chosen
 // at random when the size is known (sizeKnown), big holes asked for 65535

@@ -9,6 +9,7 @@
 #include "requests/fill_policy.h"
 #include "requests/ftl0_upload.h"
 #include "requests/modern_requests.h"
+#include "requests/request_pacing.h"
 
 namespace corvan::engine {
 
@@ -40,6 +41,9 @@ void RequestModule::onTimer(Engine& e, int id) {
   switch (id) {
     case timer_id::kAutoRequest:
       engine::OnAutoIdle(e);
+      break;
+    case timer_id::kAnswerWait:
+      onAnswerWait(e);
       break;
     case timer_id::kUploadStart:
       onUploadTimer(e);
@@ -89,6 +93,7 @@ void RequestModule::OnNewDirectoryEntry(Engine& e, std::uint32_t f, char letter)
   engine::OnNewDirectoryEntry(e, f, letter);
 }
 void RequestModule::onFileDownloaded(Engine& e, std::uint32_t f) { engine::onFileDownloaded(e, f); }
+void RequestModule::onFileHeard(Engine& e, std::uint32_t f) { engine::onFileHeard(e, f); }
 void RequestModule::requestNow(Engine& e, std::uint32_t budget) { engine::requestNow(e, budget); }
 void RequestModule::uploadQueued(Engine& e) { engine::uploadQueued(e); }
 

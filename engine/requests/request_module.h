@@ -40,6 +40,7 @@ class RequestModule final : public RequestHooks, public FillPolicyLink {
   void clearDirectoryLock(Engine&) override;
   void OnNewDirectoryEntry(Engine&, std::uint32_t fileNumber, char letter) override;
   void onFileDownloaded(Engine&, std::uint32_t fileNumber) override;
+  void onFileHeard(Engine&, std::uint32_t fileNumber) override;
   void requestNow(Engine&, std::uint32_t maxRequestBytes) override;
   void uploadQueued(Engine&) override;
 

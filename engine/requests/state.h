@@ -60,6 +60,22 @@ struct LinkState {
   LinkTimer t3{10000, 103, false};
 };
 
+// One hole as a file request asks for it.
+struct RequestedHole {
+  std::uint32_t offset = 0;
+  std::uint16_t length = 0;
+  bool operator==(const RequestedHole&) const = default;
+};
+
+// One request of this station as the satellite's queue may hold it.
+struct OwnRequest {
+  bool directory = false;
+  std::uint32_t fileNumber = 0;      // file requests
+  std::vector<RequestedHole> holes;  // as asked; empty: the whole file
+  bool answered = false;             // "OK" heard, or a queue list showed it
+  bool serving = false;              // first in the list, or its file heard
+};
+
 // The automatic fill policy.
 struct FillState {
   std::uint32_t target = 0;        // file being filled, 0 = none
@@ -71,6 +87,13 @@ struct FillState {
   // Files known to be addressed to this station (for the receipt acknowledgement).
   std::set<std::uint32_t> mine;
   bool mineCapLogged = false;      // the cap's red line was shown this session
+  // The station's own requests (request_pacing.h).
+  std::deque<OwnRequest> own;      // in the satellite's queue as far as we know, oldest first
+  std::uint64_t lastRequestMs = 0; // when the last request went out
+  bool sentAny = false;            // a request went out this session
+  int misses = 0;                  // requests in a row without an answer
+  int listedTimes = 0;             // entries of the station in the last queue list
+  std::uint64_t heardAtWatch = 0;  // broadcast bytes heard when the quiet-channel watch began
 };
 
 // A directory stream from a hostile sender could name endless files for this

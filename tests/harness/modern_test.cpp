@@ -331,8 +331,8 @@ TEST(ModernAir, HoleListSentWhileQueuedGoesUnansweredAndTheStationAsksAgain) {
   c.sim.idleFiles = false;
   c.sim.lossRate = 0.1;
   c.sim.seed = 4;
-  c.sim.crowd = 4;
-  c.sim.crowdPeriodMs = 3000;
+  c.sim.neighbours = 4;
+  c.sim.neighbourPeriodMs = 3000;
   // A long message to the station: lost pieces leave holes to ask for.
   satsim::FileStore store = sampleStore("N0CALL");
   {

@@ -76,7 +76,10 @@ VirtualAir::VirtualAir(AirConfig config, satsim::FileStore store) {
         m_toEngine += bytes.size();
         m_toEngineQueue.insert(m_toEngineQueue.end(), bytes.begin(), bytes.end());
       },
-      [this](std::string_view line) { simLog.emplace_back(line); });
+      [this](std::string_view line) {
+        simLog.emplace_back(line);
+        simLogMs.push_back(timers.nowMs());
+      });
 
   engine::EngineWiring w{sink,
                          host,
@@ -90,6 +93,7 @@ VirtualAir::VirtualAir(AirConfig config, satsim::FileStore store) {
                                [this](std::span<const std::uint8_t> bytes) {
                                  m_toSatellite += bytes.size();
                                  if (onUplink) onUplink(bytes);
+                                 if (beforeSatellite && beforeSatellite(bytes)) return;
                                  sim->receive(bytes, timers.nowMs());
                                },
                                "virtual air");

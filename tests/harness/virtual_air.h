@@ -109,6 +109,10 @@ class VirtualAir {
   std::unique_ptr<satsim::Simulator> sim;
   std::unique_ptr<engine::Engine> engine;
   std::vector<std::string> simLog;
+  std::vector<std::uint64_t> simLogMs;  // when each line of simLog was written
+  // Looks at every write of the engine before the satellite hears it; true
+  // drops it on the way (a frame lost on purpose).
+  std::function<bool(std::span<const std::uint8_t> kiss)> beforeSatellite;
   // Sees every byte the engine sends, before the satellite does.
   std::function<void(std::span<const std::uint8_t>)> onUplink;
 

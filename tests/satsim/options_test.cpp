@@ -10,7 +10,7 @@ using corvan::satsim::Transport;
 TEST(SatsimOptions, CommandLinesAndTheirMistakes) {
   std::string error;
   auto o = parseOptions({"--tcp", "8001", "--files", "/x", "--loss", "0.25", "--seed", "9", "--speed", "1200",
-                         "--time-factor", "4", "--bcast", "ABC-3", "--bbs", "ABC-4", "--crowd", "3", "--no-idle-files"},
+                         "--time-factor", "4", "--bcast", "ABC-3", "--bbs", "ABC-4", "--neighbours", "3", "--no-idle-files"},
                         &error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->transport, Transport::Tcp);
@@ -22,7 +22,7 @@ TEST(SatsimOptions, CommandLinesAndTheirMistakes) {
   EXPECT_DOUBLE_EQ(o->timeFactor, 4.0);
   EXPECT_EQ(o->sim.broadcastCall, "ABC-3");
   EXPECT_EQ(o->sim.bbsCall, "ABC-4");
-  EXPECT_EQ(o->sim.crowd, 3u);
+  EXPECT_EQ(o->sim.neighbours, 3u);
   EXPECT_FALSE(o->sim.idleFiles);
 
   o = parseOptions({"--pty", "--make-samples", "/s"}, &error);
@@ -36,7 +36,7 @@ TEST(SatsimOptions, CommandLinesAndTheirMistakes) {
   const std::vector<std::vector<std::string>> bad = {
       {"--tcp"},          {"--tcp", "0"},          {"--tcp", "65536"},      {"--tcp", "80x"},
       {"--loss", "1.5"},  {"--loss", "-0.1"},      {"--speed", "100"},      {"--time-factor", "0"},
-      {"--bcast", "TOOLONGCALL-1"}, {"--station", "AB-16"}, {"--crowd", "100"}, {"--describe"},
+      {"--bcast", "TOOLONGCALL-1"}, {"--station", "AB-16"}, {"--neighbours", "100"}, {"--station-limit", "0"}, {"--describe"},
       {"--what"},
   };
   for (const auto& args : bad) {

@@ -133,23 +133,26 @@ TEST(SatsimRequests, DirectoryRequestSendsTheEntriesOfTheSpans) {
   EXPECT_EQ(numbers, std::set<std::uint32_t>{files[1].number});
 }
 
-TEST(SatsimRequests, FullQueueRefusesAndAnnouncesItself) {
+TEST(SatsimRequests, OneQueueForAllWithAFewPlacesPerStation) {
+  // First come, first served; a station holds at most its two places; a full
+  // queue refuses everybody and says so.
   satsim::SimConfig config = quiet();
-  config.queueLimit = 2;
+  config.queueLimit = 4;
   Ground g(config);
   const std::uint32_t number = g.sim->store().files().back().number;
-  for (const char* call : {"AA1AA", "BB2BB", "N0CALL"}) {
+  auto ask = [&](const char* call) {
     g.send(satsim::buildUiFrame(addr("PACSIM-11"), addr(call), 0xBB, fileRequest(0x10, number, {})));
-  }
-  // A station asking again keeps its one place.
-  g.send(satsim::buildUiFrame(addr("PACSIM-11"), addr("AA1AA"), 0xBB, fileRequest(0x10, number, {})));
+  };
+  for (const char* call : {"AA1AA", "AA1AA", "AA1AA", "BB2BB", "N0CALL", "CC3CC"}) ask(call);
   g.run(1500);
-  EXPECT_EQ(g.texts("PACSIM-11", "N0CALL"), std::vector<std::string>{"NO -1"});
-  EXPECT_EQ(g.texts("PACSIM-11", "AA1AA"), (std::vector<std::string>{"OK AA1AA", "OK AA1AA"}));
+  EXPECT_EQ(g.texts("PACSIM-11", "AA1AA"), (std::vector<std::string>{"OK AA1AA", "OK AA1AA", "NO -1"}));
+  EXPECT_EQ(g.texts("PACSIM-11", "N0CALL"), std::vector<std::string>{"OK N0CALL"});
+  EXPECT_EQ(g.texts("PACSIM-11", "CC3CC"), std::vector<std::string>{"NO -1"});
   EXPECT_EQ(g.texts("PACSIM-11", "PBFULL").size(), 1u);
-  bool both = false;
-  for (const auto& t : g.texts("PACSIM-11", "PBLIST")) both |= t == "PB: AA1AA BB2BB";
-  EXPECT_TRUE(both);
+  bool inOrder = false;
+  for (const auto& t : g.texts("PACSIM-11", "PBLIST")) inOrder |= t == "PB: AA1AA AA1AA BB2BB N0CALL";
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(g.sim->placesOf(addr("AA1AA")), 2u);
 }
 
 TEST(SatsimRequests, ShutBroadcastSaysSoAndTakesNoRequests) {
@@ -187,11 +190,11 @@ TEST(SatsimRequests, LongRequestLeavesTheQueueAfterItsSlice) {
   EXPECT_EQ(g.sim->queueLength(), 0u);
 }
 
-TEST(SatsimRequests, CrowdOfOtherStationsFillsTheQueueRepeatably) {
+TEST(SatsimRequests, NeighboursFillTheQueueRepeatably) {
   auto pass = [](std::uint32_t seed) {
     satsim::SimConfig config = quiet();
-    config.crowd = 6;
-    config.crowdPeriodMs = 1000;
+    config.neighbours = 6;
+    config.neighbourPeriodMs = 1000;
     config.seed = seed;
     auto g = std::make_unique<Ground>(config);
     g->run(120000);

@@ -7,6 +7,7 @@
 #include "broadcast/program_messages.h"
 #include "broadcast/request_table.h"
 #include "requests/fill_policy.h"
+#include "requests/request_pacing.h"
 #include "requests_fixture.h"
 
 namespace corvan::engine::test {
@@ -63,6 +64,13 @@ class FillTest : public RequestsTest {
   }
   static Bytes body(const Sent& s) { return Bytes(s.rest.begin() + 1, s.rest.end()); }
   void queueList(std::string_view text) { ui("PBLIST", kBroadcast, text); }
+  // The satellite answered and served the requests sent so far, and the
+  // request spacing has passed.
+  void served() {
+    queueList("PB Empty.");
+    timers.kill(106);
+    timers.advance(kRequestSpacingMs);
+  }
 };
 
 TEST_F(FillTest, DirectoryRequestCarriesTheFirstElevenHoles) {
@@ -175,6 +183,27 @@ TEST(FileHoleEncoding, StartAndDirection) {
     RandomSource r{seed};
     EXPECT_EQ(chooseFileHoles(holes, false, 0xFFFFFFFF, r), forward);
   }
+}
+
+TEST(HolesPassed, OnlyWhatTheAnswerHasGonePast) {
+  // The satellite sends the asked ranges in ascending order: a hole below the
+  // last byte received inside them was lost; one above may still come.
+  struct Case {
+    const char* what;
+    std::vector<Hole> holes;
+    std::vector<RequestedHole> asked;  // empty: the whole file
+    std::uint32_t size;
+    std::vector<Hole> passed;
+  };
+  const Case cases[] = {
+      {"whole file: a lost frame behind the last one heard", {{200, 400}, {1000, 2000}}, {}, 2000, {{200, 400}}},
+      {"whole file, size not yet known", {{200, 400}, {1000, kOpenEnd}}, {}, 0, {{200, 400}}},
+      {"nothing heard yet", {{0, 2000}}, {}, 2000, {}},
+      {"only holes inside the asked ranges", {{0, 100}, {300, 400}, {600, 700}}, {{300, 200}, {600, 200}}, 1000,
+       {{300, 400}, {600, 700}}},
+      {"the end of the asked range is still to come", {{300, 500}}, {{100, 400}}, 1000, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(holesPassed(c.holes, c.asked, c.size), c.passed) << c.what;
 }
 
 TEST_F(FillTest, FileRequests) {
@@ -395,8 +424,9 @@ TEST_F(FillTest, AutoIdle) {
   auto r = requests();
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].pid(), 0xBD);
-  // A wanted file comes first.
+  // A wanted file comes first (once the satellite has served the last request).
   record(0x600, rs::kPriority, 1);
+  served();
   OnAutoIdle(*engine);
   r = requests();
   ASSERT_EQ(r.size(), 1u);
@@ -405,6 +435,7 @@ TEST_F(FillTest, AutoIdle) {
   // The directory lock keeps filling the target.
   fill().directoryLock = true;
   record(0x700, rs::kMine, 1);
+  served();
   OnAutoIdle(*engine);
   EXPECT_EQ(fill().target, 0x600u);
   // A download of the target releases it.

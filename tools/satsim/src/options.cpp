@@ -22,9 +22,9 @@ std::optional<double> number(const std::string& text) {
 
 const char* usageText() {
   return "usage: satsim [--pty | --tcp PORT] [--files DIR] [--make-samples DIR] [--station CALL]\n"
-         "              [--bcast CALL] [--bbs CALL] [--loss RATE] [--seed N] [--crowd N] [--speed BPS]\n"
-         "              [--time-factor F] [--duration SECONDS] [--no-idle-files] [--bbs-shut]\n"
-         "              [--modern [--clock-wrong]] [--verbose]\n"
+         "              [--bcast CALL] [--bbs CALL] [--loss RATE] [--seed N] [--neighbours N]\n"
+         "              [--station-limit N] [--speed BPS] [--time-factor F] [--duration SECONDS]\n"
+         "              [--no-idle-files] [--bbs-shut] [--modern [--clock-wrong]] [--verbose]\n"
          "       satsim --make-message FILE [--station CALL]   a message from CALL to ALL, for upload\n"
          "       satsim --record FILE --duration S [--files DIR ...]   S simulated seconds of\n"
          "              broadcast, as fast as it goes, the KISS bytes into FILE (a recorded pass)\n"
@@ -37,8 +37,9 @@ const char* usageText() {
          "  --bcast CALL      broadcast callsign (default PACSIM-11)\n"
          "  --bbs CALL        BBS callsign (default PACSIM-12)\n"
          "  --loss RATE       chance 0..1 that a frame is lost, either way (default 0)\n"
-         "  --seed N          seed of the loss decisions and the crowd (default 1)\n"
-         "  --crowd N         N other stations (SIMS01...) send requests too (default 0)\n"
+         "  --seed N          seed of the loss decisions and the neighbours (default 1)\n"
+         "  --neighbours N    N other stations (SIMS01...) send requests too (default 0)\n"
+         "  --station-limit N  requests of one station queued at once (default 2)\n"
          "  --speed BPS       downlink bit rate (default 9600)\n"
          "  --time-factor F   simulated time (pacing, periods, the satellite clock) runs F times\n"
          "                    as fast as real time (default 1)\n"
@@ -104,9 +105,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       } else if (a == "--loss") {
         if (!n || *n < 0 || *n > 1) return fail("loss rate must be 0..1");
         o.sim.lossRate = *n;
-      } else if (a == "--crowd") {
-        if (!n || *n < 0 || *n > 99) return fail("crowd must be 0..99 stations");
-        o.sim.crowd = static_cast<std::uint32_t>(*n);
+      } else if (a == "--neighbours") {
+        if (!n || *n < 0 || *n > 99) return fail("neighbours must be 0..99 stations");
+        o.sim.neighbours = static_cast<std::uint32_t>(*n);
+      } else if (a == "--station-limit") {
+        if (!n || *n < 1 || *n > 20) return fail("station limit must be 1..20 requests");
+        o.sim.stationLimit = static_cast<std::size_t>(*n);
       } else if (a == "--seed") {
         if (!n || *n < 0 || *n > 4294967295.0) return fail("bad seed " + *v);
         o.sim.seed = static_cast<std::uint32_t>(*n);

@@ -51,7 +51,7 @@ Simulator::Simulator(SimConfig config, FileStore store, Output output, Log log)
       m_log(std::move(log)),
       m_decoder([this](std::span<const std::uint8_t> frame) { handleFrame(frame); }),
       m_rng(m_config.seed),
-      m_crowdRng(m_config.seed ^ 0x5EEDu) {
+      m_neighbourRng(m_config.seed ^ 0x5EEDu) {
   if (!m_log) m_log = [](std::string_view) {};
   if (m_config.unixStart == 0) m_config.unixStart = static_cast<std::uint32_t>(std::time(nullptr));
   if (m_config.elements.epochUnix == 0) m_config.elements.epochUnix = m_config.unixStart;
@@ -75,7 +75,7 @@ Simulator::Simulator(SimConfig config, FileStore store, Output output, Log log)
       [this](std::string_view line) { m_log(line); });
   // Status frames start at once, then keep their periods.
   m_nextPblist = m_nextBbstat = m_nextTlm = m_nextKeps = 0;
-  m_nextCrowd = m_config.crowd ? m_config.crowdPeriodMs : kNever;
+  m_nextNeighbour = m_config.neighbours ? m_config.neighbourPeriodMs : kNever;
 }
 
 Simulator::~Simulator() = default;
@@ -152,6 +152,12 @@ void Simulator::answer(const shared::Ax25Address& station, std::string_view text
     return;
   }
   queueUi(m_broadcast, station, text);
+}
+
+std::size_t Simulator::placesOf(const shared::Ax25Address& station) const {
+  return static_cast<std::size_t>(std::count_if(m_queue.begin(), m_queue.end(), [&](const auto& j) {
+    return shared::addressEqual(j->station, station);
+  }));
 }
 
 std::string Simulator::queueText() const {
@@ -261,46 +267,51 @@ void Simulator::handleRequest(const Ax25Frame& frame) {
     if (!req || req->wholeFile) answer(frame.source, "NO -1");
     return;
   }
-  if (same == m_queue.end() && m_queue.size() >= m_config.queueLimit) {
+  if (m_queue.size() >= m_config.queueLimit) {
     m_fullNotice = true;
+    answer(frame.source, "NO -1");
+    return;
+  }
+  // One queue for all, first come first served, a few places per station.
+  if (placesOf(frame.source) >= std::max<std::size_t>(m_config.stationLimit, 1)) {
+    m_log("request from " + call + " beyond its " + std::to_string(m_config.stationLimit) + " places, refused");
     answer(frame.source, "NO -1");
     return;
   }
   answer(frame.source, "OK " + call);
   if (job->directory && job->entries.empty()) return;
-  if (same != m_queue.end()) *same = std::move(job);  // a station holds one place in the queue
-  else m_queue.push_back(std::move(job));
+  m_queue.push_back(std::move(job));
   m_queueChanged = true;
 }
 
 // One of the other stations asks for something: mostly a file (whole, or a
 // stretch of it), now and then the whole directory.
-void Simulator::crowdRequest() {
+void Simulator::neighbourRequest() {
   char call[8];
-  std::snprintf(call, sizeof call, "SIMS%02u", static_cast<unsigned>(1 + m_crowdRng() % std::min(m_config.crowd, 99u)));
+  std::snprintf(call, sizeof call, "SIMS%02u", static_cast<unsigned>(1 + m_neighbourRng() % std::min(m_config.neighbours, 99u)));
   Ax25Frame f;
   f.destination = m_broadcast;
   f.source = *shared::encodeAddress(call);
   f.control = ctl::kUi;
   std::vector<std::uint8_t>& info = f.info;
-  if (m_store.size() == 0 || m_crowdRng() % 10 < 3) {
+  if (m_store.size() == 0 || m_neighbourRng() % 10 < 3) {
     f.pid = kPidDirectory;
     info = {0x10, 244, 0};
     putLe32(info, 0);
     putLe32(info, 0xFFFFFFFFu);
   } else {
-    const SatFile& file = m_store.files()[m_crowdRng() % m_store.size()];
+    const SatFile& file = m_store.files()[m_neighbourRng() % m_store.size()];
     f.pid = kPidFile;
-    const bool whole = m_crowdRng() % 2 == 0;
+    const bool whole = m_neighbourRng() % 2 == 0;
     info = {static_cast<std::uint8_t>(whole ? 0x10 : 0x12)};
     putLe32(info, file.number);
     putLe16(info, 244);
     if (!whole) {
       const auto size = static_cast<std::uint32_t>(file.bytes.size());
-      const std::uint32_t offset = m_crowdRng() % size;
+      const std::uint32_t offset = m_neighbourRng() % size;
       putLe16(info, static_cast<std::uint16_t>(offset & 0xFFFF));
       info.push_back(static_cast<std::uint8_t>(offset >> 16));
-      putLe16(info, static_cast<std::uint16_t>(std::min<std::uint32_t>(size - offset, 1 + m_crowdRng() % 4000)));
+      putLe16(info, static_cast<std::uint16_t>(std::min<std::uint32_t>(size - offset, 1 + m_neighbourRng() % 4000)));
     }
   }
   handleRequest(f);
@@ -321,7 +332,7 @@ std::uint64_t Simulator::nextDueMs() const {
   std::uint64_t tx = kNever;
   if (transmitReady()) tx = std::max(m_txFreeAt, m_now);
   else tx = std::max(m_txFreeAt, std::max(statusDue(), m_now));
-  return std::min({tx, m_link->nextDueMs(), m_nextCrowd});
+  return std::min({tx, m_link->nextDueMs(), m_nextNeighbour});
 }
 
 void Simulator::advance(std::uint64_t target) {
@@ -329,14 +340,14 @@ void Simulator::advance(std::uint64_t target) {
     const std::uint64_t linkDue = m_link->nextDueMs();
     std::uint64_t txDue = transmitReady() ? std::max(m_txFreeAt, m_now)
                                           : std::max({m_txFreeAt, statusDue(), m_now});
-    const std::uint64_t t = std::min({linkDue, txDue, m_nextCrowd});
+    const std::uint64_t t = std::min({linkDue, txDue, m_nextNeighbour});
     if (t > target) break;
     m_now = std::max(m_now, t);
     if (linkDue <= m_now) m_link->advance(m_now);
-    if (m_nextCrowd <= m_now) {
-      crowdRequest();
+    if (m_nextNeighbour <= m_now) {
+      neighbourRequest();
       // Between half and one and a half periods.
-      m_nextCrowd = m_now + m_config.crowdPeriodMs / 2 + m_crowdRng() % (m_config.crowdPeriodMs + 1);
+      m_nextNeighbour = m_now + m_config.neighbourPeriodMs / 2 + m_neighbourRng() % (m_config.neighbourPeriodMs + 1);
     }
     txDue = transmitReady() ? std::max(m_txFreeAt, m_now) : std::max({m_txFreeAt, statusDue(), m_now});
     if (txDue <= m_now) transmitOne();

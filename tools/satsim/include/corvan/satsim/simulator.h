@@ -45,8 +45,9 @@ struct SimConfig {
   bool broadcastOpen = true;           // requests are taken; else PBSHUT
   std::size_t queueLimit = 10;         // requests in the broadcast queue
   std::uint32_t jobSliceMs = 60000;    // airtime one request gets before it leaves the queue
-  std::uint32_t crowd = 0;             // other stations (SIMS01...) that send requests too
-  std::uint32_t crowdPeriodMs = 20000; // mean time between their requests
+  std::size_t stationLimit = 2;        // requests of one station in the queue at once; beyond: "NO -1"
+  std::uint32_t neighbours = 0;        // other stations (SIMS01...) that send requests too
+  std::uint32_t neighbourPeriodMs = 20000;  // mean time between their requests
   std::uint32_t pblistMs = 8000;       // queue list period (and at once on a change)
   std::uint32_t bbstatMs = 6000;       // BBSTAT and STATUS period
   std::uint32_t tlmMs = 15000;         // telemetry period
@@ -98,6 +99,8 @@ class Simulator {
   const FileStore& store() const { return m_store; }
   const SimStats& stats() const { return m_stats; }
   std::size_t queueLength() const { return m_queue.size(); }
+  // Places the station holds in the broadcast queue.
+  std::size_t placesOf(const shared::Ax25Address& station) const;
   std::vector<std::string> connectedStations() const { return m_link->connected(); }
   // The PBLIST text for the queue as it stands.
   std::string queueText() const;
@@ -114,7 +117,7 @@ class Simulator {
 
   void handleFrame(std::span<const std::uint8_t> frame);
   void handleRequest(const Ax25Frame& frame);
-  void crowdRequest();
+  void neighbourRequest();
   void answer(const shared::Ax25Address& station, std::string_view text);
   void queueUrgent(std::vector<std::uint8_t> frame);
   void queueUi(const shared::Ax25Address& from, const shared::Ax25Address& to, std::string_view text);
@@ -145,8 +148,8 @@ class Simulator {
   std::unique_ptr<Ftl0Context> m_ftl0;
   std::unique_ptr<LinkServer> m_link;
   std::mt19937 m_rng;
-  std::mt19937 m_crowdRng;  // apart from the loss decisions, so either stays repeatable
-  std::uint64_t m_nextCrowd = 0;
+  std::mt19937 m_neighbourRng;  // apart from the loss decisions, so either stays repeatable
+  std::uint64_t m_nextNeighbour = 0;
 
   std::uint64_t m_now = 0;
   std::uint64_t m_txFreeAt = 0;
