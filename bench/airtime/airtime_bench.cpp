@@ -4,7 +4,10 @@
 // only what it is asked for, so every frame after the first is the fill
 // policy's doing. Frames are lost both ways at the given rates.
 //
-//   airtime_bench [LOSS...]        (default 0 0.1 0.3)
+//   airtime_bench [--neighbours N] [LOSS...]        (default 0 0.1 0.3)
+//
+// With --neighbours, N other stations share the pass (a request each some
+// 20 s on average); their files count under "other files".
 //
 // Per run: the time to complete, the ratio to the least possible, and where
 // the air time went: needed bytes heard for the first time, frames that
@@ -162,7 +165,7 @@ int count(const harness::VirtualAir& air, const std::string& part) {
   return n;
 }
 
-void runOnce(double loss) {
+void runOnce(double loss, std::uint32_t neighbours) {
   engine::BroadcastReception reception;
   engine::RequestModule requests(7);
   engine::EquationServiceHooks services;
@@ -171,6 +174,7 @@ void runOnce(double loss) {
   harness::AirConfig c;
   c.sim.lossRate = loss;
   c.sim.seed = 3;
+  c.sim.neighbours = neighbours;
   c.sim.idleDirectory = false;
   c.sim.idleFiles = false;
   c.sim.logFrames = true;
@@ -234,8 +238,12 @@ void runOnce(double loss) {
 
 int main(int argc, char** argv) {
   std::vector<double> losses;
-  for (int i = 1; i < argc; ++i) losses.push_back(std::atof(argv[i]));
+  std::uint32_t neighbours = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--neighbours" && i + 1 < argc) neighbours = static_cast<std::uint32_t>(std::atoi(argv[++i]));
+    else losses.push_back(std::atof(argv[i]));
+  }
   if (losses.empty()) losses = {0.0, 0.1, 0.3};
-  for (double loss : losses) runOnce(loss);
+  for (double loss : losses) runOnce(loss, neighbours);
   return 0;
 }

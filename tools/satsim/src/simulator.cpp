@@ -1,3 +1,7 @@
+// The simulator's clock and transmitter: frames heard from the stations,
+// time moved on, one frame at a time put on the air at the bit rate. The
+// queue of requests, the status frames and what is broadcast in turn live
+// in queue.cpp, status_frames.cpp and broadcast_turns.cpp.
 #include <corvan/satsim/simulator.h>
 
 #include <algorithm>
@@ -9,40 +13,13 @@
 #include <corvan/satsim/modern_dialect.h>
 
 #include "bytes.h"
+#include "job.h"
 
 namespace corvan::satsim {
 
 namespace {
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
-constexpr std::uint32_t kMaxOffset = 0xFFFFFF;  // 24-bit offsets of file frames
-
-std::string hex(std::uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%X", v);
-  return buf;
-}
-
-std::span<const std::uint8_t> textBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 }  // namespace
-
-struct Simulator::Job {
-  shared::Ax25Address station;
-  std::string call;
-  bool directory = false;
-  std::size_t block = 0;
-  // File request: the file's index in the store and the ranges still to send.
-  std::size_t fileIndex = 0;
-  std::vector<ByteRange> ranges;
-  std::size_t rangeIndex = 0;
-  std::uint32_t position = 0;
-  // Directory request: store indexes of the entries to send.
-  std::vector<std::size_t> entries;
-  std::size_t entryIndex = 0;
-  std::uint32_t fragmentOffset = 0;
-  std::uint64_t airtime = 0;  // ms of frames sent for it; at the slice it leaves the queue
-};
 
 Simulator::Simulator(SimConfig config, FileStore store, Output output, Log log)
     : m_config(std::move(config)),
@@ -144,179 +121,6 @@ void Simulator::queueUi(const shared::Ax25Address& from, const shared::Ax25Addre
   queueUrgent(buildUiFrame(to, from, kPidNoLayer3, textBytes(text)));
 }
 
-void Simulator::answer(const shared::Ax25Address& station, std::string_view text) {
-  m_log("answer to " + shared::addressText(station) + ": " + std::string(text));
-  if (m_config.modern) {
-    const std::string t = modern::answerText(text, shared::addressText(station));
-    queueUrgent(buildUiFrame(station, m_broadcast, kPidFile, textBytes(t)));
-    return;
-  }
-  queueUi(m_broadcast, station, text);
-}
-
-std::size_t Simulator::placesOf(const shared::Ax25Address& station) const {
-  return static_cast<std::size_t>(std::count_if(m_queue.begin(), m_queue.end(), [&](const auto& j) {
-    return shared::addressEqual(j->station, station);
-  }));
-}
-
-std::string Simulator::queueText() const {
-  if (m_config.modern) {
-    std::vector<std::pair<std::string, bool>> queue;
-    for (const auto& job : m_queue) queue.emplace_back(job->call, job->directory);
-    return modern::queueText(queue);
-  }
-  if (m_queue.empty()) return "PB Empty.";
-  std::string text = "PB:";
-  for (const auto& job : m_queue) {
-    text += ' ';
-    text += job->call;
-    if (job->directory) text += "\\D";
-  }
-  return text;
-}
-
-std::uint32_t Simulator::tOld(std::size_t index) const {
-  if (m_config.modern) return modern::spanStart(m_store.files(), index);
-  return index == 0 ? 0 : m_store.files()[index - 1].uploadTime + 1;
-}
-
-// Each entry closes the span from just after the previous file's upload time
-// up to its own, so the entries together cover all time up to the newest
-// upload without overlap. What lies beyond the newest stays open: a station
-// that has heard every entry keeps one hole, from the newest upload on, and
-// the newest entry's span never grows, so hearing it again adds nothing.
-std::uint32_t Simulator::tNew(std::size_t index) const {
-  if (m_config.modern) return modern::spanEnd(m_store.files(), index);
-  return m_store.files()[index].uploadTime;
-}
-
-void Simulator::handleRequest(const Ax25Frame& frame) {
-  ++m_stats.requests;
-  const std::string call = shared::addressText(frame.source);
-  if (!m_config.broadcastOpen) {
-    m_log("request from " + call + " while the broadcast is shut, ignored");
-    if (m_config.modern) answer(frame.source, "NO -1");
-    return;
-  }
-  const ParsedRequest parsed =
-      frame.pid == kPidFile ? parseFileRequest(frame.info) : parseDirectoryRequest(frame.info);
-  auto job = std::make_unique<Job>();
-  job->station = frame.source;
-  job->call = call;
-
-  if (const auto* bad = std::get_if<Malformed>(&parsed)) {
-    if (bad->refusal == RequestRefusal::None) {
-      m_log("unreadable request from " + call + ", ignored");
-      return;
-    }
-    answer(frame.source, "NO -" + std::to_string(static_cast<int>(bad->refusal)));
-    return;
-  }
-  if (const auto* ack = std::get_if<ReceiptAck>(&parsed)) {
-    m_log(call + " acknowledges receipt of file " + hex(ack->fileNumber));
-    answer(frame.source, "OK " + call);
-    return;
-  }
-  if (const auto* req = std::get_if<FileRequest>(&parsed)) {
-    const auto& files = m_store.files();
-    auto it = std::find_if(files.begin(), files.end(),
-                           [&](const SatFile& f) { return f.number == req->fileNumber; });
-    if (it == files.end()) {
-      answer(frame.source, "NO -2");
-      return;
-    }
-    const auto size = static_cast<std::uint32_t>(it->bytes.size());
-    job->fileIndex = static_cast<std::size_t>(it - files.begin());
-    job->ranges = requestedRanges(*req, size);
-    if (size > kMaxOffset || job->ranges.empty()) {
-      answer(frame.source, "NO -3");
-      return;
-    }
-    job->block = req->blockSize ? std::clamp<std::size_t>(req->blockSize, 16, 244) : m_config.filePiece;
-    job->position = job->ranges[0].start;
-    m_log("file request from " + call + ": " + hex(req->fileNumber) +
-          (req->wholeFile ? " whole" : ", " + std::to_string(job->ranges.size()) + " holes"));
-  } else {
-    const auto& dreq = std::get<DirectoryRequest>(parsed);
-    job->directory = true;
-    job->block = dreq.blockSize ? std::clamp<std::size_t>(dreq.blockSize, 16, m_config.dirFragment)
-                                : m_config.dirFragment;
-    for (std::size_t i = 0; i < m_store.size(); ++i) {
-      const std::uint32_t lo = tOld(i), hi = tNew(i);
-      for (const auto& span : dreq.spans) {
-        // Holes are half-open, 0xFFFFFFFF standing for "to the end".
-        const bool below = span.end != 0xFFFFFFFFu && span.end <= lo;
-        if (!below && span.start <= hi) {
-          job->entries.push_back(i);
-          break;
-        }
-      }
-    }
-    m_log("directory request from " + call + ": " + std::to_string(dreq.spans.size()) + " spans, " +
-          std::to_string(job->entries.size()) + " entries");
-  }
-
-  auto same = std::find_if(m_queue.begin(), m_queue.end(),
-                           [&](const auto& j) { return shared::addressEqual(j->station, frame.source); });
-  if (m_config.modern && same != m_queue.end()) {
-    // Today's servers take one request per station; a hole list sent
-    // meanwhile gets no answer at all.
-    const auto* req = std::get_if<FileRequest>(&parsed);
-    m_log("request from " + call + " while queued, " + (req && !req->wholeFile ? "no answer" : "refused"));
-    if (!req || req->wholeFile) answer(frame.source, "NO -1");
-    return;
-  }
-  if (m_queue.size() >= m_config.queueLimit) {
-    m_fullNotice = true;
-    answer(frame.source, "NO -1");
-    return;
-  }
-  // One queue for all, first come first served, a few places per station.
-  if (placesOf(frame.source) >= std::max<std::size_t>(m_config.stationLimit, 1)) {
-    m_log("request from " + call + " beyond its " + std::to_string(m_config.stationLimit) + " places, refused");
-    answer(frame.source, "NO -1");
-    return;
-  }
-  answer(frame.source, "OK " + call);
-  if (job->directory && job->entries.empty()) return;
-  m_queue.push_back(std::move(job));
-  m_queueChanged = true;
-}
-
-// One of the other stations asks for something: mostly a file (whole, or a
-// stretch of it), now and then the whole directory.
-void Simulator::neighbourRequest() {
-  char call[8];
-  std::snprintf(call, sizeof call, "SIMS%02u", static_cast<unsigned>(1 + m_neighbourRng() % std::min(m_config.neighbours, 99u)));
-  Ax25Frame f;
-  f.destination = m_broadcast;
-  f.source = *shared::encodeAddress(call);
-  f.control = ctl::kUi;
-  std::vector<std::uint8_t>& info = f.info;
-  if (m_store.size() == 0 || m_neighbourRng() % 10 < 3) {
-    f.pid = kPidDirectory;
-    info = {0x10, 244, 0};
-    putLe32(info, 0);
-    putLe32(info, 0xFFFFFFFFu);
-  } else {
-    const SatFile& file = m_store.files()[m_neighbourRng() % m_store.size()];
-    f.pid = kPidFile;
-    const bool whole = m_neighbourRng() % 2 == 0;
-    info = {static_cast<std::uint8_t>(whole ? 0x10 : 0x12)};
-    putLe32(info, file.number);
-    putLe16(info, 244);
-    if (!whole) {
-      const auto size = static_cast<std::uint32_t>(file.bytes.size());
-      const std::uint32_t offset = m_neighbourRng() % size;
-      putLe16(info, static_cast<std::uint16_t>(offset & 0xFFFF));
-      info.push_back(static_cast<std::uint8_t>(offset >> 16));
-      putLe16(info, static_cast<std::uint16_t>(std::min<std::uint32_t>(size - offset, 1 + m_neighbourRng() % 4000)));
-    }
-  }
-  handleRequest(f);
-}
-
 std::uint64_t Simulator::statusDue() const {
   if (m_queueChanged || m_fullNotice || m_statusPending) return 0;
   return std::min({m_nextPblist, m_nextBbstat, m_nextTlm, m_nextKeps});
@@ -365,7 +169,7 @@ void Simulator::logFrame(const char* direction, std::span<const std::uint8_t> by
   char buf[160];
   std::snprintf(buf, sizeof buf, "%s %s to %s ctl 0x%02X%s%s %zu bytes%s", direction,
                 shared::addressText(f->source).c_str(), shared::addressText(f->destination).c_str(), f->control,
-                f->pid ? " PID 0x" : "", f->pid ? hex(*f->pid).c_str() : "", f->info.size(), isLost ? " (lost)" : "");
+                f->pid ? " PID 0x" : "", f->pid ? upperHex(*f->pid).c_str() : "", f->info.size(), isLost ? " (lost)" : "");
   m_log(buf);
 }
 
@@ -396,192 +200,6 @@ void Simulator::transmitOne() {
     return;
   }
   emit(frame);
-}
-
-bool Simulator::nextStatusFrame(std::vector<std::uint8_t>& frame) {
-  using namespace shared::fixed_address;
-  if (m_fullNotice) {
-    m_fullNotice = false;
-    const std::string text = m_config.modern ? modern::nulEnded("PB Full.") : "PB Full.";
-    frame = buildUiFrame(pbfull(), m_broadcast, kPidNoLayer3, textBytes(text));
-    return true;
-  }
-  if (m_queueChanged || m_nextPblist <= m_now) {
-    m_queueChanged = false;
-    m_nextPblist = m_now + m_config.pblistMs;
-    if (m_config.broadcastOpen) frame = buildUiFrame(pblist(), m_broadcast, kPidNoLayer3, textBytes(queueText()));
-    else if (m_config.modern)
-      frame = buildUiFrame(pbshut(), m_broadcast, kPidNoLayer3, textBytes(modern::nulEnded(modern::kClosedText)));
-    else frame = buildUiFrame(pbshut(), m_broadcast, kPidNoLayer3, textBytes("PB Shut."));
-    return true;
-  }
-  if (m_nextBbstat <= m_now) {
-    m_nextBbstat = m_now + m_config.bbstatMs;
-    m_statusPending = true;
-    std::string text = m_config.bbsOpen ? "Open ABCD:" : "Shut: ABCD";
-    for (const auto& call : m_link->connected()) text += " " + call;
-    if (m_config.modern) text = modern::bbstatText(m_config.bbsOpen && !m_config.clockWrong, m_link->connected());
-    frame = buildUiFrame(bbstat(), m_bbs, kPidNoLayer3, textBytes(text));
-    return true;
-  }
-  if (m_statusPending) {
-    m_statusPending = false;
-    const std::string text = "B:" + std::to_string(m_stats.broadcastBytes) + " Q:" + std::to_string(m_queue.size()) +
-                             " F:" + std::to_string(m_store.size());
-    frame = buildUiFrame(shared::fixed_address::status(), m_bbs, kPidNoLayer3,
-                         textBytes(m_config.modern ? modern::nulEnded(text) : text));
-    return true;
-  }
-  if (m_nextTlm <= m_now) {
-    m_nextTlm = m_now + m_config.tlmMs;
-    std::vector<std::uint8_t> info;
-    putLe32(info, unixTime());
-    // A few plausible channels: battery mV, bus mA, two temperatures, frames sent.
-    putLe16(info, static_cast<std::uint16_t>(13800 - (m_now / 1000) % 200));
-    putLe16(info, static_cast<std::uint16_t>(420 + m_queue.size() * 15));
-    info.push_back(static_cast<std::uint8_t>(21 + (m_now / 60000) % 5));
-    info.push_back(static_cast<std::uint8_t>(17));
-    putLe32(info, m_stats.framesSent);
-    frame = buildUiFrame(tlm(), m_bbs, kPidNoLayer3, info);
-    return true;
-  }
-  if (m_nextKeps <= m_now) {
-    m_nextKeps = m_now + m_config.kepsMs;
-    frame = buildUiFrame(kepset(), m_bbs, kPidNoLayer3, textBytes(formatTle(m_config.elements)));
-    return true;
-  }
-  return false;
-}
-
-bool Simulator::directoryFrame(std::size_t index, std::uint32_t& offset, std::size_t maxFragment,
-                               std::vector<std::uint8_t>& frame) {
-  const auto& files = m_store.files();
-  if (index >= files.size()) return false;
-  const SatFile& f = files[index];
-  const auto header = f.header();
-  if (offset >= header.size()) return false;
-  const std::size_t len = std::min<std::size_t>(maxFragment, header.size() - offset);
-  DirectoryFragment frag;
-  frag.fileNumber = f.number;
-  frag.offset = offset;
-  frag.tOld = tOld(index);
-  frag.tNew = tNew(index);
-  frag.data = header.subspan(offset, len);
-  if (m_config.modern) {
-    frag.flags = modern::directoryFlags(offset, len, header.size());
-  } else if (offset + len >= header.size()) {
-    frag.flags = kDirLastFragment;
-    if (index + 1 == files.size()) frag.flags |= kDirNewest;
-  }
-  const auto info = buildDirectoryInfo(frag);
-  frame = buildUiFrame(shared::fixed_address::qst1(), m_broadcast, kPidDirectory, info);
-  m_stats.broadcastBytes += static_cast<std::uint32_t>(info.size());
-  ++m_stats.directoryFrames;
-  offset += static_cast<std::uint32_t>(len);
-  return true;
-}
-
-bool Simulator::filePieceFrame(const SatFile& file, std::uint32_t offset, std::uint32_t end, std::uint32_t& sent,
-                               std::vector<std::uint8_t>& frame) {
-  // `sent` carries the block size in and the bytes sent out.
-  const std::uint32_t size = static_cast<std::uint32_t>(file.bytes.size());
-  end = std::min(end, size);
-  if (offset >= end || offset > kMaxOffset) return false;
-  const std::uint32_t len = std::min(sent, end - offset);
-  FilePiece piece;
-  piece.fileNumber = file.number;
-  piece.fileType = file.fileType;
-  piece.offset = offset;
-  piece.lastByte = offset + len == size;
-  piece.lengthField = m_pieceCount++ % 3 == 2;  // both forms are on the air
-  piece.data = std::span(file.bytes).subspan(offset, len);
-  const auto info = m_config.modern ? modern::fileInfo(piece) : buildFileInfo(piece);
-  frame = buildUiFrame(shared::fixed_address::qst1(), m_broadcast, kPidFile, info);
-  m_stats.broadcastBytes += static_cast<std::uint32_t>(info.size());
-  ++m_stats.fileFrames;
-  sent = len;
-  return true;
-}
-
-bool Simulator::jobFrame(Job& job, std::vector<std::uint8_t>& frame) {
-  if (job.directory) {
-    while (job.entryIndex < job.entries.size()) {
-      const std::size_t index = job.entries[job.entryIndex];
-      const bool ok = directoryFrame(index, job.fragmentOffset, job.block, frame);
-      if (job.fragmentOffset >= m_store.files()[index].headerLength) {
-        ++job.entryIndex;
-        job.fragmentOffset = 0;
-      }
-      if (ok) return true;
-    }
-    return false;
-  }
-  const SatFile& file = m_store.files()[job.fileIndex];
-  while (job.rangeIndex < job.ranges.size()) {
-    const ByteRange& r = job.ranges[job.rangeIndex];
-    std::uint32_t len = static_cast<std::uint32_t>(job.block);
-    std::uint32_t end = r.end;
-    if (m_config.modern) {
-      // Whole pieces only, even for a shorter hole.
-      job.position = modern::pieceStart(job.position);
-      end = modern::pieceEnd(job.position, static_cast<std::uint32_t>(file.bytes.size()));
-      len = modern::kPieceSize;
-    }
-    const bool ok = filePieceFrame(file, job.position, end, len, frame);
-    if (ok) job.position += len;
-    if (!ok || job.position >= r.end) {
-      ++job.rangeIndex;
-      if (job.rangeIndex < job.ranges.size()) job.position = job.ranges[job.rangeIndex].start;
-    }
-    if (ok) return true;
-  }
-  return false;
-}
-
-bool Simulator::nextBroadcastFrame(std::vector<std::uint8_t>& frame) {
-  const std::size_t n = m_store.size();
-  if (!m_config.broadcastOpen || n == 0) return false;
-  const std::uint32_t turn = m_broadcastTurn++;
-  if (!m_queue.empty() && (turn % 4 != 3 || !m_config.idleDirectory)) {
-    while (!m_queue.empty()) {
-      Job& job = *m_queue.front();
-      const bool ok = jobFrame(job, frame);
-      if (ok) job.airtime += airtimeMs(frame.size());
-      const bool done = job.directory ? job.entryIndex >= job.entries.size() : job.rangeIndex >= job.ranges.size();
-      // A long request gives way after its slice; the station asks again
-      // for what it still lacks.
-      const bool expired = !done && job.airtime >= m_config.jobSliceMs;
-      if (done || expired) {
-        m_log("request of " + job.call + (done ? " served" : " ended after its time slice"));
-        m_queue.pop_front();
-        m_queueChanged = true;
-      }
-      if (ok) return true;
-    }
-  }
-  if (m_queue.empty() && m_config.idleFiles && (turn % 2 == 1 || !m_config.idleDirectory)) {
-    const std::size_t index = n - 1 - (m_fileRotation.index % n);
-    const SatFile& file = m_store.files()[index];
-    std::uint32_t len = static_cast<std::uint32_t>(m_config.filePiece);
-    if (filePieceFrame(file, m_fileRotation.offset, static_cast<std::uint32_t>(file.bytes.size()), len, frame)) {
-      m_fileRotation.offset += len;
-      if (m_fileRotation.offset >= file.bytes.size()) {
-        ++m_fileRotation.index;
-        m_fileRotation.offset = 0;
-      }
-      return true;
-    }
-    ++m_fileRotation.index;
-    m_fileRotation.offset = 0;
-  }
-  if (!m_config.idleDirectory) return false;
-  const std::size_t index = n - 1 - (m_dirRotation.index % n);
-  const bool ok = directoryFrame(index, m_dirRotation.offset, m_config.dirFragment, frame);
-  if (m_dirRotation.offset >= m_store.files()[index].headerLength) {
-    ++m_dirRotation.index;
-    m_dirRotation.offset = 0;
-  }
-  return ok;
 }
 
 }  // namespace corvan::satsim
