@@ -13,6 +13,7 @@
 #include "app/runtime.h"
 #include "app/service_notify.h"
 #include "core/events.h"
+#include "core/exit_status.h"
 #include "core/log_ring.h"
 
 namespace corvan::engine::app {
@@ -128,7 +129,8 @@ int runHeadless(const std::string& satellite, Verbosity verbosity) {
   runtime.catchTerminationSignals();
   runtime.start(satellite);
   notifyReady("Working " + runtime.engine().core.satelliteName);
-  return app.exec();
+  const int status = app.exec();
+  return status == kExitOk && runtime.engine().broadcast.stateUnsaved ? kExitStateUnsaved : status;
 }
 
 }  // namespace corvan::engine::app

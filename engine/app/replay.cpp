@@ -342,6 +342,7 @@ ReplayResult replayCapture(const ReplayOptions& opts, const platform::Profile& i
   result.bytesTransmitted = line.transmitted;
   result.virtualMs = timers.nowMs();
   result.ok = host.destroyed;
+  result.stateUnsaved = engine.broadcast.stateUnsaved;
   if (!result.ok) result.error = "The session did not end";
   return result;
 }

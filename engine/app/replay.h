@@ -59,6 +59,7 @@ struct ReplayResult {
   std::uint64_t bytesReplayed = 0;
   std::uint64_t bytesTransmitted = 0;  // written by the engine, dropped
   std::uint64_t virtualMs = 0;   // virtual time from the start to the end of the session
+  bool stateUnsaved = false;     // station state could not be written (the log says what)
 };
 
 // Replays opts.capture with the configuration in ini (CORVAN.INI), reporting

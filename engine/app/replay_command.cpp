@@ -10,6 +10,7 @@
 
 #include "app/headless.h"
 #include "app/replay.h"
+#include "core/exit_status.h"
 #include "app/runtime.h"
 
 namespace corvan::engine::app {
@@ -34,6 +35,10 @@ int runReplay(const std::string& capture, const std::string& satellite, bool liv
   std::printf("Replay: %llu bytes heard in %.1f s of virtual time; %llu bytes for the TNC dropped\n",
               static_cast<unsigned long long>(r.bytesReplayed), static_cast<double>(r.virtualMs) / 1000.0,
               static_cast<unsigned long long>(r.bytesTransmitted));
+  if (r.stateUnsaved) {
+    std::fprintf(stderr, "tavo --replay: the station's state could not all be written; see the red lines above\n");
+    return kExitStateUnsaved;
+  }
   return 0;
 }
 

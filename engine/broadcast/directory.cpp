@@ -190,6 +190,7 @@ void openDirectory(Engine& engine) {
     std::error_code ec;
     engine.log(kRed, format("Unable to open the directory store %s in %s: %s", storeName(d.storeNumber).c_str(),
                             std::filesystem::current_path(ec).c_str(), std::strerror(error)));
+    engine.broadcast.stateUnsaved = true;  // nothing of this pass's directory can be kept
     return;
   }
   std::fseek(d.store.get(), 0, SEEK_END);
@@ -363,7 +364,13 @@ bool saveDirectoryHoles(Engine& engine) {
 
 void closeDirectory(Engine& engine) {
   DirectoryState& d = engine.broadcast.directory;
-  saveDirectoryHoles(engine);
+  if (!d.holes.empty() && !saveDirectoryHoles(engine)) {
+    engine.log(kRed, "Error saving TAVO.DHL");
+    engine.broadcast.stateUnsaved = true;
+  }
+  // Entries heard while the store could not be written are heard again
+  // next time, but this session ends short of them.
+  if (d.storeFailing) engine.broadcast.stateUnsaved = true;
   d.store.reset();
   d.holes.clear();
   d.assemblyFile = 0;

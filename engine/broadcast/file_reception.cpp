@@ -401,10 +401,12 @@ void saveSlot(Engine& engine, int i) {
     if (s.act) shared::syncToDisk(s.act.get());
     s.act.reset();
     if (!s.holes.empty()) {
-      if (storeHoles(s))
+      if (storeHoles(s)) {
         engine.log(kBlack, format("Saving file %lX", ul(s.fileNumber)));
-      else
+      } else {
         engine.log(kRed, format("Error saving file %lX", ul(s.fileNumber)));
+        engine.broadcast.stateUnsaved = true;
+      }
     }
   }
   freeSlot(engine, i);

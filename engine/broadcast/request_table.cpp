@@ -89,8 +89,15 @@ void releaseRequestTable(Engine& engine) {
   else if (engine.broadcast.bus)
     adoptGoneBrowsersTable(engine);  // so that its table is saved below
   if (t.owner && t.handle != 0) {
-    if (auto lock = platform::globalLock(t.handle))
-      shared::writeTavoInf(tavoInf(), lock->bytes(), shared::ChangedFlag::Keep);
+    auto lock = platform::globalLock(t.handle);
+    // Tried twice: a write that failed at a checkpoint may succeed now.
+    bool saved = lock && (shared::writeTavoInf(tavoInf(), lock->bytes(), shared::ChangedFlag::Keep) ||
+                          shared::writeTavoInf(tavoInf(), lock->bytes(), shared::ChangedFlag::Keep));
+    lock.reset();
+    if (!saved) {
+      engine.log(kRed, "Error saving TAVO.INF: the request table of this session is lost");
+      engine.broadcast.stateUnsaved = true;
+    }
     platform::globalFree(t.handle);
   }
   t.handle = 0;

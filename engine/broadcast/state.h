@@ -124,6 +124,9 @@ struct BroadcastState {
   // each completed download.
   std::uint32_t checkpointSeconds = 60;  // between periodic saves
   bool checkpointOnCompletion = true;    // the table and the lists saved as each download completes
+  // Station state (a hole list, TAVO.INF, the directory store) could not be
+  // written at the end of a session: the program ends with a failure status.
+  bool stateUnsaved = false;
   // Wiring; nullptr: no other program is reachable / the policy does nothing.
   ProgramBus* bus = nullptr;
   FillPolicyLink* fillPolicy = nullptr;

@@ -15,6 +15,7 @@ enum ExitStatus : int {
   kExitAlreadyRunning = 7,   // an engine with this configuration runs already
   kExitInitRefused = 8,      // --init: a configuration exists (--force replaces it)
   kExitInitFailed = 9,       // --init: bad answers, or the files could not be written
+  kExitStateUnsaved = 10,    // the session ended with station state that could not be written
 };
 
 }  // namespace corvan::engine

@@ -3,6 +3,10 @@
 // directory store, hole lists and downloads, byte for byte, without a port.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -296,6 +300,31 @@ TEST_F(ReplayTest, AnyByteStreamEndsTheSessionNormally) {
     EXPECT_GE(r.virtualMs, c.bytes.size() * 10 * 1000 / 9600);
     EXPECT_TRUE(fs::exists(home.sat / "TAVO.DHL")) << "the session's end saved the directory holes";
   }
+}
+
+// The disk fills during the pass: the operator hears of it once, not once a
+// frame, and the session ends as a failure (the program's exit status says so).
+TEST_F(ReplayTest, FullDiskIsSaidOnceAndTheSessionEndsAsAFailure) {
+  const LivePass live = livePass(keep, 0.0);
+  ASSERT_FALSE(live.capture.empty());
+  ReplayHome home;
+  // A store nearly at the limit (TAVO.INF's 9000 bytes still fit), so the
+  // pass's entries find the disk full.
+  writeFile(home.sat / "TAVO0000.PFH", std::string(9050, '\0'));
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit tight = old;
+  tight.rlim_cur = 9100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const auto r = home.replay(live.capture, harness::kAirStart);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.stateUnsaved);
+  int storeLines = 0;
+  for (const auto& l : home.sink.lines) storeLines += l.text.rfind("Disk error writing TAVO", 0) == 0;
+  EXPECT_EQ(storeLines, 1);
+  EXPECT_LE(fs::file_size(home.sat / "TAVO0000.PFH"), 9100u);
 }
 
 TEST_F(ReplayTest, RefusedInputs) {
