@@ -101,3 +101,22 @@ write("shared_ax25_address_fuzz", "ssid_16", b"N0CALL-16")
 write("shared_ax25_address_fuzz", "high_byte", b"\x9c\xff\x86\x82\x98\x98\x64")
 # Hostile: six bytes only, one short of an address.
 write("shared_ax25_address_fuzz", "short_field", b"\x9c\x60\x86\x82\x98\x98")
+
+# --- Two-line element sets and keps store records for the orbit model --------
+L1 = b"1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985"
+L2 = b"2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774"
+write("shared_orbit_fuzz", "named_set", b"DELTA 1 DEB\r\n" + L1 + b"\r\n" + L2 + b"\r\n")
+write("shared_orbit_fuzz", "deep_space", b"1 11801U          80230.29629788  .01431103  00000-0  14311-1      13\n"
+      b"2 11801  46.7916 230.4354 7318036  47.4722  10.4117  2.28537848    13\n")
+# Hostile: eccentricity 0.9999999, the model's edge.
+write("shared_orbit_fuzz", "edge_eccentricity", L1 + b"\n" + L2[:26] + b"9999999" + L2[33:] + b"\n")
+# Hostile: an exponent sign with no digit after it in the drag term.
+write("shared_orbit_fuzz", "bad_exponent", L1[:53] + b" 12808- " + L1[61:] + b"\n" + L2 + b"\n")
+rec = bytearray(166)
+rec[0:6] = b"AO-16\0"
+struct.pack_into("<HiidddddddddhhH", rec, 13, 20439, 631, 25106, 340.2183741, 2.13e-7, 98.5784, 67.9021,
+                 0.0011482, 213.447, 146.5981, 14.29836527, 0.0, 94, 9999, 9999)
+write("shared_orbit_fuzz", "keps_store_record", bytes(rec))
+# Hostile: a mean motion of 0.00001 revolutions a day (no orbit the model can place).
+struct.pack_into("<d", rec, 79, 0.00001)
+write("shared_orbit_fuzz", "keps_store_slow", bytes(rec))
