@@ -13,12 +13,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-release}
 "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVAN_BENCH=ON >/dev/null
-targets=(engine_receive_bench engine_broadcast_bench directory_store_bench equations_bench browser_bench
+targets=(engine_receive_bench engine_broadcast_bench directory_store_bench equations_bench browser_bench helmsman_bench
          airtime_bench replay_make_capture tavo)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 bin=$build/bin
 
-for b in engine_receive_bench engine_broadcast_bench directory_store_bench equations_bench browser_bench; do
+for b in engine_receive_bench engine_broadcast_bench directory_store_bench equations_bench browser_bench helmsman_bench; do
   echo "== $b"
   "$bin/$b" --benchmark_counters_tabular=true
 done

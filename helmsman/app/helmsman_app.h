@@ -1,0 +1,7 @@
+#pragma once
+
+namespace corvan::helmsman {
+
+int helmsmanMain(int argc, char** argv);
+
+}  // namespace corvan::helmsman

@@ -1,0 +1,41 @@
+// The passes of a satellite over the station: when it rises above the
+// horizon (AOS), when it sets (LOS), and how high it climbs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <corvan/helmsman/look_angles.h>
+
+namespace corvan::helmsman {
+
+struct Pass {
+  double aos = 0.0;             // unix seconds; the window's start when the pass was under way then
+  double los = 0.0;             // unix seconds; the window's end when the pass goes on beyond it
+  double maxTime = 0.0;         // unix seconds of the highest elevation
+  double maxElevation = 0.0;    // degrees
+  double aosAzimuth = 0.0;      // degrees
+  double losAzimuth = 0.0;      // degrees
+  bool startsBefore = false;    // the satellite was already up at the window's start
+  bool endsAfter = false;       // still up at the window's end
+};
+
+struct PassSearch {
+  double from = 0.0;            // unix seconds
+  double hours = 24.0;
+  double minElevation = 0.0;    // degrees: the horizon of the station
+  double step = 30.0;           // seconds between coarse samples
+};
+
+// Every pass between from and from + hours, in time order. Times are found to
+// within 0.1 s by bisection between coarse samples, so a pass shorter than
+// one step may be missed. A model failing during the window ends the search.
+std::vector<Pass> predictPasses(const shared::Sgp4& model, const Station& station, const PassSearch& search);
+
+// A pass of one satellite, for lists of several.
+struct SatellitePass {
+  std::string satellite;
+  Pass pass;
+};
+
+}  // namespace corvan::helmsman
