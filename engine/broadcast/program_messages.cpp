@@ -5,6 +5,8 @@
 #include "broadcast/directory.h"
 #include "broadcast/fill_policy_link.h"
 #include "broadcast/request_table.h"
+#include "config/satellite_switch.h"
+#include "config/settings.h"
 #include "core/engine.h"
 
 namespace corvan::engine {
@@ -42,6 +44,14 @@ std::optional<std::int32_t> handleProgramMessage(Engine& engine, std::uint32_t m
     }
     case msg::kCurrentSatellite:
       return engine.core.satellite;
+    case msg::kChangeSatellite: {
+      const int n = static_cast<int>(wParam);
+      const int count = engine.ini.getInt("General", "Satellites", 0);
+      if (n < 1 || n > count || n == engine.core.satellite) return 0;
+      if (engine.ini.getString(satelliteSection(n), "Name", "", 11).empty()) return 0;
+      ChangeToSatellite(engine, n);
+      return 1;
+    }
     default:
       return std::nullopt;
   }

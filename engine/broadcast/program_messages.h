@@ -5,6 +5,7 @@
 //   2034 (+1010) an upload file was queued
 //   2036 (+1012) wParam end-of-queue action, lParam request byte budget
 //   2038 (+1014) the current satellite number
+//   2041 (+1017) change to satellite wParam (the ground-station controller)
 // The program's bus endpoint hands every message here; each handler holds
 // the table's lock at most for its own span.
 #pragma once

@@ -1,13 +1,20 @@
 #include "helmsman_app.h"
 
-#include <corvan/helmsman/command_line.h>
-#include <corvan/helmsman/passes_run.h>
-#include <corvan/platform/profile.h>
+#include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include <corvan/helmsman/command_line.h>
+#include <corvan/helmsman/passes_run.h>
+#include <corvan/platform/profile.h>
+#include <corvan/platform/signals.h>
+
+#include "headless.h"
+#include "helmsman_window.h"
 
 namespace corvan::helmsman {
 
@@ -17,13 +24,19 @@ int helmsmanMain(int argc, char** argv) {
   const auto command = parseCommandLine(args, &error);
   if (!command) {
     std::fprintf(stderr, "helmsman: %s\n", error.c_str());
+    std::fprintf(stderr, "usage: helmsman [--headless] [--from TIME] | --passes [SAT] [HOURS] [--from TIME]\n");
     return 2;
   }
-  const HelmsmanSettings settings = readSettings(platform::corvanIni());
+  HelmsmanSettings settings = readSettings(platform::corvanIni());
   if (command->mode == RunMode::Passes)
     return runPasses(*command, settings, static_cast<double>(std::time(nullptr)), stdout, stderr);
-  std::fprintf(stderr, "helmsman: only --passes so far\n");
-  return 2;
+  if (command->mode == RunMode::Headless) return app::runHeadless(argc, argv, *command, std::move(settings));
+
+  QApplication application(argc, argv);
+  app::HelmsmanWindow window(std::move(settings), command->from);
+  platform::closeOnSignals(&window, [&window] { window.close(); });
+  window.show();
+  return application.exec();
 }
 
 }  // namespace corvan::helmsman

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <corvan/shared/messages.h>
+
+#include "broadcast/program_messages.h"
 #include "config/satellite_switch.h"
 #include "config/session.h"
 #include "services_fixture.h"
@@ -97,6 +100,26 @@ TEST_F(SessionTest, ChangeLeavesTheFirstSatelliteAndEntersTheNextAfterTheShutDow
   EXPECT_EQ(host.rec.started.back(), "POSTIE.EXE S~OTHER F~*.DL");
   // No frame was heard from the second satellite: no record in its folder.
   EXPECT_FALSE(fs::exists(two() / "TAVO.LOG"));
+}
+
+// The ground-station controller asks for the satellite that is coming: the
+// change runs as the Select Satellite dialog's does; numbers outside the
+// configuration and the running satellite change nothing.
+TEST_F(SessionTest, ControllerChangesTheSatelliteByNumber) {
+  startWith(twoSatellites(dir));
+  run(6000);
+  namespace msg = shared::messages;
+  EXPECT_EQ(handleProgramMessage(*engine, msg::kChangeSatellite, 1, 0), 0);  // already running
+  EXPECT_EQ(handleProgramMessage(*engine, msg::kChangeSatellite, 3, 0), 0);  // not configured
+  EXPECT_EQ(handleProgramMessage(*engine, msg::kChangeSatellite, 0, 0), 0);
+  EXPECT_TRUE(engine->core.sessionOpen);
+  EXPECT_EQ(handleProgramMessage(*engine, msg::kChangeSatellite, 2, 0), 1);
+  EXPECT_FALSE(engine->core.sessionOpen);
+  run(5000);
+  EXPECT_TRUE(engine->core.sessionOpen);
+  EXPECT_EQ(engine->core.satellite, 2);
+  EXPECT_EQ(host.rec.titles.back(), "TAVO [OTHER]");
+  EXPECT_EQ(host.rec.destroyed, 0);
 }
 
 TEST_F(SessionTest, EnteringClearsWhatThePreviousPassLeft) {

@@ -27,5 +27,8 @@ inline constexpr std::uint32_t kUploadQueued = kWmUser + 1010;
 inline constexpr std::uint32_t kRequestNow = kWmUser + 1012;
 // Outside program -> engine: returns the current satellite number (0 = none).
 inline constexpr std::uint32_t kCurrentSatellite = kWmUser + 1014;
+// Ground-station controller -> engine: change to [Satellite wParam], as the
+// Select Satellite dialog does; 1 when the change began, 0 otherwise.
+inline constexpr std::uint32_t kChangeSatellite = kWmUser + 1017;
 
 }  // namespace corvan::shared::messages

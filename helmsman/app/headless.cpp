@@ -1,0 +1,40 @@
+#include "headless.h"
+
+#include <QCoreApplication>
+
+#include <unistd.h>
+
+#include <corvan/platform/signals.h>
+
+#include "runtime.h"
+
+namespace corvan::helmsman::app {
+
+void PrintedLog::log(LogLevel level, std::string_view text) {
+  std::string line;
+  for (char c : text) line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '.' : c;
+  const char* on = !m_colour ? "" : level == LogLevel::Error ? "\x1b[31m" : level == LogLevel::Notice ? "\x1b[34m" : "";
+  std::fprintf(m_out, "%s%s%s\n", on, line.c_str(), *on ? "\x1b[0m" : "");
+  std::fflush(m_out);
+}
+
+int runHeadless(int argc, char** argv, const CommandLine& command, HelmsmanSettings settings) {
+  QCoreApplication app(argc, argv);
+  PrintedLog log(stdout, ::isatty(STDOUT_FILENO) != 0);
+  if (!settings.station)
+    log.log(LogLevel::Error, "The station's position is not set: no passes, no tracking");
+  Runtime runtime(std::move(settings), log, command.from);
+  if (!runtime.start()) {
+    log.log(LogLevel::Error, "Another Helmsman runs, or the bus is not available");
+    return 1;
+  }
+  log.log(LogLevel::Progress, "Helmsman running");
+  platform::closeOnSignals(&runtime, [&] {
+    runtime.stop();
+    log.log(LogLevel::Progress, "Helmsman ended");
+    app.quit();
+  });
+  return app.exec();
+}
+
+}  // namespace corvan::helmsman::app

@@ -1,0 +1,27 @@
+// `helmsman --headless`: tracking without a window until SIGTERM or SIGINT.
+// Log lines go to standard output as their plain text, coloured on a
+// terminal as the engine colours its own (blue notices, red errors).
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+#include <corvan/helmsman/command_line.h>
+#include <corvan/helmsman/devices.h>
+#include <corvan/helmsman/settings.h>
+
+namespace corvan::helmsman::app {
+
+class PrintedLog final : public LogSink {
+ public:
+  PrintedLog(std::FILE* out, bool colour) : m_out(out), m_colour(colour) {}
+  void log(LogLevel level, std::string_view text) override;
+
+ private:
+  std::FILE* m_out;
+  bool m_colour;
+};
+
+int runHeadless(int argc, char** argv, const CommandLine& command, HelmsmanSettings settings);
+
+}  // namespace corvan::helmsman::app

@@ -1,0 +1,48 @@
+// What Helmsman drives: the antenna rotor, the radio, and the engine, as
+// small interfaces, so that tests put in-memory stand-ins in their place.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace corvan::helmsman {
+
+class Rotor {
+ public:
+  virtual ~Rotor() = default;
+  // Takes control of the rotor; false when it cannot be had.
+  virtual bool open() = 0;
+  // Whole degrees, azimuth 0..359 from north, elevation 0..90.
+  virtual bool setPosition(int azimuth, int elevation) = 0;
+  virtual void close() = 0;
+};
+
+class Radio {
+ public:
+  virtual ~Radio() = default;
+  // bands: the driver's band mask (high byte transmit, low byte receive; 0 = default).
+  virtual bool open(std::uint32_t bands) = 0;
+  // Hz.
+  virtual bool setFrequency(std::uint32_t receiveHz, std::uint32_t transmitHz) = 0;
+  virtual void close() = 0;
+};
+
+// The protocol engine's satellite selection.
+class EngineLink {
+ public:
+  virtual ~EngineLink() = default;
+  // The engine's current satellite number, 0 for none, nullopt-like -1 when no engine runs.
+  virtual int currentSatellite() = 0;
+  // Asks the engine to change to [Satellite n]; false when no engine runs.
+  virtual bool changeSatellite(int satellite) = 0;
+};
+
+enum class LogLevel { Progress, Notice, Error };
+
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void log(LogLevel level, std::string_view text) = 0;
+};
+
+}  // namespace corvan::helmsman

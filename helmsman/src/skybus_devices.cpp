@@ -1,0 +1,70 @@
+#include <corvan/helmsman/skybus_devices.h>
+
+#include <corvan/skybus/skybus.h>
+
+#include <cstdio>
+
+namespace corvan::helmsman {
+
+namespace {
+
+std::string failure(std::uint16_t result) {
+  char buf[256];
+  const int n = SkybusLastError(buf, sizeof buf);
+  if (n > 0) return buf;
+  std::snprintf(buf, sizeof buf, "result %04x", result);
+  return buf;
+}
+
+}  // namespace
+
+bool SkybusRotor::open() {
+  if (m_handle != 0) return true;
+  std::uint16_t handle = 0;
+  const std::uint16_t r = RotorOpen(SKYBUS_MODE_CONTROL, 0, 0, 0, &handle);
+  if (r != SKYBUS_OK || handle == 0) {
+    m_error = failure(r);
+    return false;
+  }
+  m_error.clear();
+  m_handle = handle;
+  return true;
+}
+
+bool SkybusRotor::setPosition(int azimuth, int elevation) {
+  if (m_handle == 0) return false;
+  const std::uint16_t r =
+      RotorSetPosition(m_handle, static_cast<std::uint16_t>(azimuth), static_cast<std::uint16_t>(elevation), 0);
+  // The result is the driver's status word: stall bits are news, not a refusal.
+  return r == SKYBUS_OK || (r & ~0x3000u) == 0;
+}
+
+void SkybusRotor::close() {
+  if (m_handle != 0) RotorClose(m_handle);
+  m_handle = 0;
+}
+
+bool SkybusRadio::open(std::uint32_t bands) {
+  if (m_handle != 0) return true;
+  std::uint16_t handle = 0;
+  const std::uint16_t r = RadioOpen(SKYBUS_MODE_CONTROL, bands, 0, 0, &handle);
+  if (r != SKYBUS_OK || handle == 0) {
+    m_error = failure(r);
+    return false;
+  }
+  m_error.clear();
+  m_handle = handle;
+  return true;
+}
+
+bool SkybusRadio::setFrequency(std::uint32_t receiveHz, std::uint32_t transmitHz) {
+  if (m_handle == 0) return false;
+  return RadioSetFrequency(m_handle, receiveHz, transmitHz, 0) == SKYBUS_OK;
+}
+
+void SkybusRadio::close() {
+  if (m_handle != 0) RadioClose(m_handle);
+  m_handle = 0;
+}
+
+}  // namespace corvan::helmsman

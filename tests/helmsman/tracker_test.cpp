@@ -1,0 +1,227 @@
+// A whole pass on a virtual clock, second by second, with an in-memory
+// rotor, radio and engine: the rotor follows the track within the dead band,
+// the frequencies follow the range rate for the channel the messages chose,
+// the antenna parks at LOS, and the engine hears of the pass ahead of AOS.
+#include <corvan/helmsman/controller.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "test_station.h"
+
+using namespace corvan::helmsman;
+using corvan::helmsman::fixture::TestStation;
+
+namespace {
+
+struct RecordingRotor final : Rotor {
+  bool open() override { return ++opens, openOk; }
+  bool setPosition(int az, int el) override {
+    commands.push_back({az, el});
+    return true;
+  }
+  void close() override { ++closes; }
+  bool openOk = true;
+  int opens = 0, closes = 0;
+  std::vector<std::pair<int, int>> commands;
+};
+
+struct RecordingRadio final : Radio {
+  bool open(std::uint32_t b) override { return bands = b, ++opens, true; }
+  bool setFrequency(std::uint32_t rx, std::uint32_t tx) override {
+    tunes.push_back({rx, tx});
+    return true;
+  }
+  void close() override { ++closes; }
+  std::uint32_t bands = 0;
+  int opens = 0, closes = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> tunes;
+};
+
+struct RecordingEngine final : EngineLink {
+  int currentSatellite() override { return current; }
+  bool changeSatellite(int n) override {
+    changes.push_back({n, now});
+    return current >= 0;
+  }
+  int current = 0;
+  double now = 0;
+  std::vector<std::pair<int, double>> changes;
+};
+
+struct RecordingLog final : LogSink {
+  void log(LogLevel, std::string_view text) override { lines.emplace_back(text); }
+  bool has(std::string_view s) const {
+    for (const auto& l : lines)
+      if (l.find(s) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+};
+
+// WO-18's first pass of the reference list.
+constexpr double kAos = 786759131.5;
+constexpr double kLos = 786759877.4;
+
+int azimuthDistance(int a, int b) {
+  const int d = std::abs(a - b) % 360;
+  return std::min(d, 360 - d);
+}
+
+}  // namespace
+
+TEST(DopplerTest, ReceiveFallsAndTransmitRisesWhileTheSatelliteRecedes) {
+  const struct {
+    std::uint32_t hz;
+    double rate;
+    std::uint32_t rx, tx;
+  } cases[] = {
+      {437026000, 0.0, 437026000, 437026000},
+      {437026000, 7.0, 437015796, 437036205},  // receding at 7 km/s: 10.2 kHz
+      {437026000, -7.0, 437036204, 437015796},
+      {145900000, 5.5, 145897323, 145902677},
+      {0, 6.0, 0, 0},  // no channel stays none
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    EXPECT_EQ(receiveFrequency(c.hz, c.rate), c.rx);
+    EXPECT_EQ(transmitFrequency(c.hz, c.rate), c.tx);
+  }
+}
+
+TEST(TrackerTest, FollowsAPassAndParksAtLos) {
+  TestStation station;
+  auto ini = station.ini();
+  ini.writeString("General", "Satellites", "1");
+  ini.writeString("Satellite 1", "Name", "WO-18");
+  ini.writeString("Satellite 1", "Uplink 1", "145900000");
+  ini.writeString("Satellite 1", "Uplink 2", "145920000");
+  ini.writeString("Satellite 1", "Downlink 1", "437102500");
+  ini.writeString("Satellite 1", "Downlink 2", "437075000");
+  ini.writeString("Helmsman", "Dead Band", "3");
+  ini.writeString("Helmsman", "Lead", "4");
+  ini.writeString("Helmsman", "Park Azimuth", "270");
+  ini.writeString("Helmsman", "Park Elevation", "5");
+  ini.writeString("Helmsman", "Switching", "1");
+  ini.writeString("Helmsman", "Radio Bands", "0201");
+  const HelmsmanSettings settings = readSettings(ini);
+
+  RecordingRotor rotor;
+  RecordingRadio radio;
+  RecordingEngine engine;
+  RecordingLog log;
+  Controller c(settings, log, &rotor, &radio, &engine);
+  const double start = kAos - 120;
+  c.reloadKeps(start);
+  ASSERT_FALSE(c.passes().empty());
+  EXPECT_NEAR(c.passes().front().pass.aos, kAos, 1.0);
+
+  const auto& model = *c.satellites().front().model;
+  const Station& st = *settings.station;
+  std::size_t tunesAtChange = 0;
+  int steps = 0;
+  for (double t = start; t <= kLos + 60; t += 1.0) {
+    engine.now = t;
+    // The engine changes the channel half-way through the pass.
+    if (t == kAos + 300) {
+      EXPECT_EQ(c.handleMessage(kSelectUplink, '2', t), 1);
+      EXPECT_EQ(c.handleMessage(kSelectDownlink, '2', t), 1);
+      EXPECT_EQ(c.handleMessage(kDownlinkOffset, static_cast<std::uint16_t>(-250), t), 1);
+      tunesAtChange = radio.tunes.size();
+    }
+    c.tick(t);
+    const bool up = t > kAos + 1 && t < kLos - 1;
+    if (!up) continue;
+    ++steps;
+    ASSERT_EQ(c.tracker().tracking(), "WO-18") << t;
+    // The rotor's last command lies within the dead band of the aim.
+    const auto aim = rotorPosition(*lookAnglesAt(model, st, t + 4));
+    ASSERT_FALSE(rotor.commands.empty());
+    EXPECT_LE(azimuthDistance(rotor.commands.back().first, aim.first), 3) << t;
+    EXPECT_LE(std::abs(rotor.commands.back().second - aim.second), 3) << t;
+    // The radio is within one retune step of the Doppler-shifted channel.
+    const double rate = lookAnglesAt(model, st, t)->rangeRate;
+    const bool second = t >= kAos + 300;
+    const double rx = receiveFrequency(second ? 437075000 : 437102500, rate) + (second ? -250 : 0);
+    const double tx = transmitFrequency(second ? 145920000 : 145900000, rate);
+    ASSERT_FALSE(radio.tunes.empty());
+    EXPECT_LT(std::fabs(radio.tunes.back().first - rx), 10.0) << t;
+    EXPECT_LT(std::fabs(radio.tunes.back().second - tx), 10.0) << t;
+  }
+  EXPECT_GT(steps, 700);
+  EXPECT_EQ(rotor.opens, 1);
+  EXPECT_EQ(radio.opens, 1);
+  EXPECT_EQ(radio.bands, 0x0201u);
+  // The dead band spares the rotor most steps; the radio follows the
+  // changing Doppler shift nearly every second.
+  EXPECT_LT(rotor.commands.size(), static_cast<std::size_t>(steps / 4));
+  EXPECT_GT(radio.tunes.size(), static_cast<std::size_t>(steps / 2));
+  EXPECT_GT(radio.tunes.size(), tunesAtChange);
+  // After LOS: parked, and nothing more.
+  EXPECT_EQ(rotor.commands.back(), std::make_pair(270, 5));
+  EXPECT_TRUE(c.tracker().tracking().empty());
+  EXPECT_TRUE(log.has("AOS WO-18"));
+  EXPECT_TRUE(log.has("LOS WO-18"));
+  // The engine heard once, a minute ahead of AOS.
+  ASSERT_EQ(engine.changes.size(), 1u);
+  EXPECT_EQ(engine.changes[0].first, 1);
+  EXPECT_NEAR(engine.changes[0].second, kAos - kSwitchAhead, 1.0);
+
+  c.stop();
+  EXPECT_EQ(rotor.closes, 1);
+  EXPECT_EQ(radio.closes, 1);
+}
+
+TEST(TrackerTest, MessagesOutsideTheirRangeChangeNothing) {
+  TestStation station;
+  RecordingLog log;
+  Controller c(readSettings(station.ini()), log, nullptr, nullptr, nullptr);
+  EXPECT_EQ(c.handleMessage(kSelectUplink, '5', 0), 0);
+  EXPECT_EQ(c.handleMessage(kSelectUplink, 4, 0), 0);  // a number, not a digit
+  EXPECT_EQ(c.handleMessage(kSelectDownlink, '3', 0), 0);
+  EXPECT_EQ(c.handleMessage(2038, 0, 0), 0);
+  EXPECT_EQ(c.channel().uplink, 1);
+  EXPECT_EQ(c.channel().downlink, 1);
+  EXPECT_EQ(c.handleMessage(kDownlinkOffset, 0x12345678, 0), 1);  // the low word, signed
+  EXPECT_EQ(c.channel().downlinkOffset, 0x5678);
+}
+
+TEST(TrackerTest, EngineIsNotToldWhenSwitchingIsOffOrItWorksThatSatellite) {
+  TestStation station;
+  auto ini = station.ini();
+  ini.writeString("General", "Satellites", "1");
+  ini.writeString("Satellite 1", "Name", "WO-18");
+  RecordingEngine engine;
+  RecordingLog log;
+  Controller c(readSettings(ini), log, nullptr, nullptr, &engine);
+  c.reloadKeps(kAos - 120);
+  for (double t = kAos - 120; t < kAos + 30; t += 1) c.tick(t);
+  EXPECT_TRUE(engine.changes.empty());  // "Switching" is off by default
+
+  c.setSwitching(true);
+  engine.current = 1;
+  for (double t = kAos + 30; t < kAos + 60; t += 1) c.tick(t);
+  EXPECT_TRUE(engine.changes.empty());  // already working WO-18
+}
+
+TEST(TrackerTest, ARotorThatWillNotOpenIsReportedOncePerPass) {
+  TestStation station;
+  auto ini = station.ini();
+  ini.writeString("Helmsman", "Radio", "0");
+  RecordingRotor rotor;
+  rotor.openOk = false;
+  RecordingRadio radio;
+  RecordingLog log;
+  Controller c(readSettings(ini), log, &rotor, &radio, nullptr);
+  c.reloadKeps(kAos);
+  for (double t = kAos + 5; t < kAos + 65; t += 1) c.tick(t);
+  EXPECT_EQ(rotor.opens, 1);
+  EXPECT_TRUE(rotor.commands.empty());
+  EXPECT_EQ(radio.opens, 0);  // "Radio" 0: the radio is left alone
+  int reports = 0;
+  for (const auto& l : log.lines) reports += l == "The rotor cannot be opened";
+  EXPECT_EQ(reports, 1);
+}
