@@ -32,6 +32,7 @@ mkdir -p "$home" "$sat" "$files"
 satsim_pid=""
 tavo_pid=""
 cleanup() {
+  declare -F helmsman_stop >/dev/null && helmsman_stop
   [[ -n "$tavo_pid" ]] && kill -TERM "$tavo_pid" 2>/dev/null || true
   [[ -n "$satsim_pid" ]] && kill -TERM "$satsim_pid" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -71,6 +72,9 @@ Comms Settings=1
 
 [Station]
 Callsign=$station
+Latitude=52.37
+Longitude=4.89
+Height=10
 
 [Ports]
 COM1=$pty
@@ -78,6 +82,8 @@ COM1=$pty
 [Satellite 1]
 Name=PACSIM
 Satellite Directory=$sat
+Uplink 1=145900000
+Downlink 1=437026250
 Comms Setting=SIM
 BBS Callsign=PACSIM-12
 Bdcst Callsign=PACSIM-11
@@ -96,6 +102,8 @@ EOF
 
 export CORVAN_HOME=$home
 export CORVAN_RUNTIME=$work/run
+# Helmsman beside the engine: predicts, tracks and retunes (scripts/demo-helmsman.sh).
+[[ -x "$bin/helmsman" ]] && . "$(dirname "$0")/demo-helmsman.sh"
 mode=--headless
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   mode=""
@@ -181,5 +189,6 @@ if [[ -z "$mode" ]]; then
   echo "-- the engine's log:"
   cat "$work/tavo.log"
 fi
+declare -F helmsman_report >/dev/null && helmsman_report
 echo
 echo "The demo folder stays for a look: $work"

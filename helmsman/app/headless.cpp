@@ -23,17 +23,19 @@ int runHeadless(int argc, char** argv, const CommandLine& command, HelmsmanSetti
   PrintedLog log(stdout, ::isatty(STDOUT_FILENO) != 0);
   if (!settings.station)
     log.log(LogLevel::Error, "The station's position is not set: no passes, no tracking");
-  Runtime runtime(std::move(settings), log, command.from);
-  if (!runtime.start()) {
-    log.log(LogLevel::Error, "Another Helmsman runs, or the bus is not available");
-    return 1;
-  }
-  log.log(LogLevel::Progress, "Helmsman running");
+  Runtime runtime(std::move(settings), log, command.from, command.speed);
+  // The signals are taken before anything runs, so that one that comes at
+  // once still ends the program as a close does.
   platform::closeOnSignals(&runtime, [&] {
     runtime.stop();
     log.log(LogLevel::Progress, "Helmsman ended");
     app.quit();
   });
+  if (!runtime.start()) {
+    log.log(LogLevel::Error, "Another Helmsman runs, or the bus is not available");
+    return 1;
+  }
+  log.log(LogLevel::Progress, "Helmsman running");
   return app.exec();
 }
 

@@ -24,7 +24,7 @@ int helmsmanMain(int argc, char** argv) {
   const auto command = parseCommandLine(args, &error);
   if (!command) {
     std::fprintf(stderr, "helmsman: %s\n", error.c_str());
-    std::fprintf(stderr, "usage: helmsman [--headless] [--from TIME] | --passes [SAT] [HOURS] [--from TIME]\n");
+    std::fprintf(stderr, "usage: helmsman [--headless] [--from TIME] [--speed N] | --passes [SAT] [HOURS] [--from TIME]\n");
     return 2;
   }
   HelmsmanSettings settings = readSettings(platform::corvanIni());
@@ -33,7 +33,7 @@ int helmsmanMain(int argc, char** argv) {
   if (command->mode == RunMode::Headless) return app::runHeadless(argc, argv, *command, std::move(settings));
 
   QApplication application(argc, argv);
-  app::HelmsmanWindow window(std::move(settings), command->from);
+  app::HelmsmanWindow window(std::move(settings), command->from, command->speed);
   platform::closeOnSignals(&window, [&window] { window.close(); });
   window.show();
   return application.exec();

@@ -46,9 +46,9 @@ QString timeOfDay(double t) { return QString::fromStdString(utcText(t)).mid(5, 1
 
 }  // namespace
 
-HelmsmanWindow::HelmsmanWindow(HelmsmanSettings settings, std::optional<double> from, Rotor* rotor, Radio* radio,
-                               EngineLink* engine, QWidget* parent)
-    : QMainWindow(parent), m_runtime(std::move(settings), m_log, from, rotor, radio, engine) {
+HelmsmanWindow::HelmsmanWindow(HelmsmanSettings settings, std::optional<double> from, double speed, Rotor* rotor,
+                               Radio* radio, EngineLink* engine, QWidget* parent)
+    : QMainWindow(parent), m_runtime(std::move(settings), m_log, from, speed, rotor, radio, engine) {
   setObjectName("helmsmanWindow");
   setWindowTitle("Helmsman");
   auto* central = new QWidget(this);

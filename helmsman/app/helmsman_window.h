@@ -29,7 +29,7 @@ class PaneLog final : public LogSink {
 class HelmsmanWindow final : public QMainWindow {
   Q_OBJECT
  public:
-  HelmsmanWindow(HelmsmanSettings settings, std::optional<double> from, Rotor* rotor = nullptr,
+  HelmsmanWindow(HelmsmanSettings settings, std::optional<double> from, double speed = 1.0, Rotor* rotor = nullptr,
                  Radio* radio = nullptr, EngineLink* engine = nullptr, QWidget* parent = nullptr);
 
   Runtime& runtime() { return m_runtime; }

@@ -3,6 +3,7 @@
 #include <corvan/helmsman/skybus_devices.h>
 #include <corvan/shared/messages.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace corvan::helmsman::app {
@@ -18,9 +19,10 @@ constexpr std::string_view kEngineClass = "TAVO:MAIN";
 
 }  // namespace
 
-Clock::Clock(std::optional<double> from) : m_offset(from ? *from - wallClock() : 0.0) {}
+Clock::Clock(std::optional<double> from, double speed)
+    : m_start(wallClock()), m_startAt(from.value_or(m_start)), m_speed(speed) {}
 
-double Clock::now() const { return wallClock() + m_offset; }
+double Clock::now() const { return m_startAt + (wallClock() - m_start) * m_speed; }
 
 int BusEngineLink::currentSatellite() {
   const auto engine = platform::findWindow(kEngineClass);
@@ -40,9 +42,9 @@ bool BusEngineLink::changeSatellite(int satellite) {
   return platform::postMessage(*engine, m);
 }
 
-Runtime::Runtime(HelmsmanSettings settings, LogSink& log, std::optional<double> from, Rotor* rotor, Radio* radio,
-                 EngineLink* engine)
-    : m_clock(from) {
+Runtime::Runtime(HelmsmanSettings settings, LogSink& log, std::optional<double> from, double speed, Rotor* rotor,
+                 Radio* radio, EngineLink* engine)
+    : m_clock(from, speed) {
   if (!rotor) {
     m_ownRotor = std::make_unique<SkybusRotor>();
     rotor = m_ownRotor.get();
@@ -52,7 +54,8 @@ Runtime::Runtime(HelmsmanSettings settings, LogSink& log, std::optional<double> 
     radio = m_ownRadio.get();
   }
   m_controller = std::make_unique<Controller>(std::move(settings), log, rotor, radio, engine ? engine : &m_busEngine);
-  m_timer.setInterval(1000);
+  // One step a second of the clock's own time.
+  m_timer.setInterval(std::max(10, static_cast<int>(1000.0 / std::max(1.0, speed))));
   connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
 }
 

@@ -16,15 +16,17 @@
 
 namespace corvan::helmsman::app {
 
-// Wall-clock time, or a clock started at a chosen moment that runs on at the
-// wall clock's pace (--from).
+// Wall-clock time, or a clock started at a chosen moment that runs on at
+// `speed` times the wall clock's pace (--from, --speed).
 class Clock {
  public:
-  explicit Clock(std::optional<double> from);
+  Clock(std::optional<double> from, double speed);
   double now() const;
 
  private:
-  double m_offset = 0;
+  double m_start = 0;      // wall-clock time at the clock's start
+  double m_startAt = 0;    // what the clock said then
+  double m_speed = 1;
 };
 
 // The engine on the bus: window class "TAVO:MAIN".
@@ -38,8 +40,8 @@ class Runtime final : public QObject {
   Q_OBJECT
  public:
   // Devices: the Skybus ones unless tests give their own.
-  Runtime(HelmsmanSettings settings, LogSink& log, std::optional<double> from, Rotor* rotor = nullptr,
-          Radio* radio = nullptr, EngineLink* engine = nullptr);
+  Runtime(HelmsmanSettings settings, LogSink& log, std::optional<double> from, double speed = 1.0,
+          Rotor* rotor = nullptr, Radio* radio = nullptr, EngineLink* engine = nullptr);
   ~Runtime() override;
 
   // Reads the keps, registers on the bus and starts the clock; false when

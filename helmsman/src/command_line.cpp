@@ -65,6 +65,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         if (k == 1) return fail("HOURS must be a number: " + op);
         c.satellite = op;
       }
+    } else if (a == "--speed") {
+      const auto v = i + 1 < args.size() ? number(args[++i]) : std::nullopt;
+      if (!v || *v < 1 || *v > 100) return fail("--speed needs a number from 1 to 100");
+      c.speed = *v;
     } else if (a == "--from") {
       if (i + 1 >= args.size()) return fail("--from needs a time");
       c.from = parseUtcTime(args[++i]);

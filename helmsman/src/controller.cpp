@@ -55,11 +55,13 @@ void Controller::renewPasses(double now) {
   m_passes.clear();
   m_passesUntil = now + 3600.0;
   if (!m_settings.station) return;
+  // From a while back, so that a pass under way keeps its own AOS.
   PassSearch search;
-  search.from = now;
-  search.hours = kPassListHours;
+  search.from = now - kPassLookBack;
+  search.hours = kPassListHours + kPassLookBack / 3600.0;
   search.minElevation = m_settings.minElevation;
-  m_passes = passList(m_satellites, *m_settings.station, search);
+  for (auto& sp : passList(m_satellites, *m_settings.station, search))
+    if (sp.pass.los >= now) m_passes.push_back(std::move(sp));
   if (!m_passes.empty()) m_passesUntil = m_passes.front().pass.los;
 }
 

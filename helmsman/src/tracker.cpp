@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace corvan::helmsman {
@@ -45,8 +46,19 @@ void Tracker::step(double now, const TrackedSatellite* target, const Channel& ch
   if (name != m_tracking && !m_tracking.empty()) endPass();
   if (!target || !target->model) return;
   if (m_tracking.empty()) beginPass(*target);
+  const auto before = m_rotorSent;
   steerRotor(now, *target);
   retune(now, *target, channel);
+  // A line each time the antenna moves: often enough to follow, seldom enough to read.
+  if (m_rotorSent && m_rotorSent != before) {
+    char line[120];
+    if (m_freqSent)
+      std::snprintf(line, sizeof line, "Antenna to %d/%d, receive %u Hz, transmit %u Hz", m_rotorSent->first,
+                    m_rotorSent->second, m_freqSent->first, m_freqSent->second);
+    else
+      std::snprintf(line, sizeof line, "Antenna to %d/%d", m_rotorSent->first, m_rotorSent->second);
+    m_log.log(LogLevel::Progress, line);
+  }
 }
 
 void Tracker::beginPass(const TrackedSatellite& target) {

@@ -18,6 +18,7 @@ TEST(CommandLineTest, Forms) {
       {{"--passes", "12"}, RunMode::Passes, "", 12},
       {{"--passes", "AO-16", "6"}, RunMode::Passes, "AO-16", 6},
       {{"--passes", "AO-16", "--from", "0"}, RunMode::Passes, "AO-16", 24},
+      {{"--headless", "--speed", "10"}, RunMode::Headless, "", 24},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
@@ -30,7 +31,7 @@ TEST(CommandLineTest, Forms) {
   }
   for (const auto& bad : std::vector<std::vector<std::string>>{
            {"--passes", "AO-16", "soon"}, {"--passes", "0"}, {"--headless", "--passes"}, {"--from"},
-           {"--from", "yesterday"}, {"--bogus"}}) {
+           {"--from", "yesterday"}, {"--speed", "0"}, {"--speed", "500"}, {"--speed"}, {"--bogus"}}) {
     std::string error;
     EXPECT_FALSE(parseCommandLine(bad, &error)) << bad.back();
     EXPECT_FALSE(error.empty());

@@ -25,8 +25,10 @@ inline constexpr std::uint32_t kSelectDownlink = 2040;   // wParam '0' + downlin
 
 // How long before AOS the engine is told which satellite comes.
 inline constexpr double kSwitchAhead = 60.0;  // seconds
-// How far ahead the pass list looks.
+// How far ahead the pass list looks, and how far back it starts (a pass
+// under way at start-up is listed from its own AOS).
 inline constexpr double kPassListHours = 24.0;
+inline constexpr double kPassLookBack = 1800.0;  // seconds
 
 struct SatelliteNow {
   std::string name;

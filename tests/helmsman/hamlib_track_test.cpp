@@ -1,0 +1,174 @@
+// A pass tracked end to end: the controller on a virtual clock drives the
+// rotor and radio daemons' dummy devices through Skybus and the hamlib
+// driver, on loopback. The rotor, read back from its daemon, stands within
+// the dead band of the computed track; the radio's frequencies, read back
+// from its daemon, are the Doppler-shifted channel.
+#include <corvan/helmsman/controller.h>
+#include <corvan/helmsman/skybus_devices.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "../hamlib/daemons.h"
+#include "test_station.h"
+
+using namespace corvan::helmsman;
+using corvan::hamlib::test::Daemon;
+using corvan::helmsman::fixture::TestStation;
+
+namespace {
+
+// A line-protocol conversation with one daemon, beside the driver's own.
+class DaemonQuery {
+ public:
+  explicit DaemonQuery(std::uint16_t port) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{5, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(m_fd);
+      m_fd = -1;
+    }
+  }
+  ~DaemonQuery() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  // The first `lines` lines of the answer to a command.
+  std::vector<double> ask(const std::string& command, int lines) {
+    std::vector<double> values;
+    if (m_fd < 0) return values;
+    const std::string c = command + "\n";
+    if (::send(m_fd, c.data(), c.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(c.size())) return values;
+    while (static_cast<int>(values.size()) < lines) {
+      const auto nl = m_buffer.find('\n');
+      if (nl != std::string::npos) {
+        values.push_back(std::atof(m_buffer.substr(0, nl).c_str()));
+        m_buffer.erase(0, nl + 1);
+        continue;
+      }
+      char buf[256];
+      const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+      if (n <= 0) return {};
+      m_buffer.append(buf, static_cast<std::size_t>(n));
+    }
+    return values;
+  }
+
+ private:
+  int m_fd = -1;
+  std::string m_buffer;
+};
+
+int azimuthDistance(int a, int b) {
+  const int d = std::abs(a - b) % 360;
+  return std::min(d, 360 - d);
+}
+
+struct QuietLog final : LogSink {
+  void log(LogLevel, std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+// AO-16's pass of the reference list from azimuth 26 through the south-east to 149, up to 18 degrees.
+constexpr double kAos = 786795415.2;
+constexpr double kLos = 786796206.0;
+
+}  // namespace
+
+TEST(HamlibTrackTest, RotorAndRadioFollowThePass) {
+  Daemon rot("rotctld"), rig("rigctld");
+  ASSERT_TRUE(rot.start()) << "rotctld did not start";
+  ASSERT_TRUE(rig.start()) << "rigctld did not start";
+
+  TestStation station;
+  const auto runtime = station.dir() / "run";
+  ::mkdir(runtime.c_str(), 0700);
+  ::setenv("CORVAN_HOME", station.dir().c_str(), 1);
+  ::setenv("CORVAN_RUNTIME", runtime.c_str(), 1);
+  std::ofstream(station.dir() / "skybus.ini")
+      << "[Drivers]\nRotor=corvan_hamlib\nRadio=corvan_hamlib\n[Hamlib]\nRotorHost=127.0.0.1\nRotorPort="
+      << rot.port() << "\nRadioHost=127.0.0.1\nRadioPort=" << rig.port() << "\nSplit=1\n";
+  auto ini = station.ini();
+  ini.writeString("General", "Satellites", "1");
+  ini.writeString("Satellite 1", "Name", "AO-16");
+  ini.writeString("Satellite 1", "Uplink 1", "145900000");
+  ini.writeString("Satellite 1", "Downlink 1", "437026250");
+  ini.writeString("Helmsman", "Dead Band", "3");
+  ini.writeString("Helmsman", "Lead", "2");
+  ini.writeString("Helmsman", "Park Azimuth", "180");
+  const HelmsmanSettings settings = readSettings(ini);
+
+  SkybusRotor rotor;
+  SkybusRadio radio;
+  QuietLog log;
+  Controller c(settings, log, &rotor, &radio, nullptr);
+  c.reloadKeps(kAos - 60);
+  const auto& model = *c.satellites().front().model;
+  DaemonQuery rotorQuery(rot.port()), radioQuery(rig.port());
+
+  int checked = 0;
+  double lowest = 1e12, highest = 0;
+  for (double t = kAos + 5; t < kLos - 5; t += 45) {
+    c.tick(t);
+    ASSERT_EQ(c.tracker().tracking(), "AO-16") << rotor.lastError() << radio.lastError();
+    const auto sent = c.tracker().lastRotorCommand();
+    ASSERT_TRUE(sent);
+    // The dummy rotor turns at a few degrees a second: wait (bounded) until it is there.
+    std::vector<double> pos;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do {
+      pos = rotorQuery.ask("p", 2);
+      ASSERT_EQ(pos.size(), 2u);
+      if (std::lround(pos[0]) == sent->first && std::lround(pos[1]) == sent->second) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    const auto aim = rotorPosition(*lookAnglesAt(model, *settings.station, t + settings.lead));
+    EXPECT_LE(azimuthDistance(static_cast<int>(std::lround(pos[0])), aim.first), 3) << t;
+    EXPECT_LE(std::abs(static_cast<int>(std::lround(pos[1])) - aim.second), 3) << t;
+
+    const double rate = lookAnglesAt(model, *settings.station, t)->rangeRate;
+    const auto rx = radioQuery.ask("f", 1);
+    const auto tx = radioQuery.ask("i", 1);
+    ASSERT_EQ(rx.size(), 1u);
+    ASSERT_EQ(tx.size(), 1u);
+    EXPECT_LE(std::fabs(rx[0] - receiveFrequency(437026250, rate)), 10.0) << t;
+    EXPECT_LE(std::fabs(tx[0] - transmitFrequency(145900000, rate)), 10.0) << t;
+    lowest = std::min(lowest, rx[0]);
+    highest = std::max(highest, rx[0]);
+    ++checked;
+  }
+  EXPECT_GE(checked, 15);
+  // Doppler really moves the tuning: from above to below the channel, kHz on 70 cm.
+  EXPECT_GT(highest, 437026250 + 5000.0);
+  EXPECT_LT(lowest, 437026250 - 5000.0);
+
+  // LOS: the antenna goes to its park position.
+  c.tick(kLos + 5);
+  EXPECT_TRUE(c.tracker().tracking().empty());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::vector<double> pos;
+  do {
+    pos = rotorQuery.ask("p", 2);
+    if (pos.size() == 2 && std::lround(pos[0]) == 180 && std::lround(pos[1]) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < end);
+  ASSERT_EQ(pos.size(), 2u);
+  EXPECT_EQ(std::lround(pos[0]), 180);
+  EXPECT_EQ(std::lround(pos[1]), 0);
+  c.stop();
+}
