@@ -104,8 +104,10 @@ void HelmsmanWindow::refresh() {
   m_channel->setText(QString("Uplink %1, downlink %2, offset %3 Hz").arg(c.uplink).arg(c.downlink).arg(c.downlinkOffset));
   const Tracker& t = m_runtime.controller().tracker();
   QString status = t.tracking().empty() ? QString("Not tracking") : "Tracking " + QString::fromStdString(t.tracking());
+  if (const auto at = t.rotorReadBack(); at && !t.tracking().empty())
+    status += QString(", antenna at %1/%2").arg(at->first).arg(at->second);
   if (const auto f = t.lastFrequencies(); f && !t.tracking().empty())
-    status += QString(", RX %1 TX %2").arg(f->first).arg(f->second);
+    status += QString("\nRX %1 Hz, TX %2 Hz").arg(f->first).arg(f->second);
   m_status->setText(status);
 }
 

@@ -93,15 +93,18 @@ void Controller::tellEngine(double now) {
     if (sp.satellite == m_announced && sp.pass.aos == m_announcedAos) return;
     const TrackedSatellite* s = satellite(sp.satellite);
     if (!s || s->config.number <= 0) continue;  // not a satellite of the configuration
+    const int current = m_engine->currentSatellite();
+    if (current < 0) {
+      // No engine yet: asked again at the next step, said once.
+      if (!m_engineMissing) m_log.log(LogLevel::Error, "No engine to work " + sp.satellite);
+      m_engineMissing = true;
+      return;
+    }
+    m_engineMissing = false;
     m_announced = sp.satellite;
     m_announcedAos = sp.pass.aos;
-    const int current = m_engine->currentSatellite();
-    if (current == s->config.number) return;
-    if (current < 0) {
-      m_log.log(LogLevel::Error, "No engine to work " + sp.satellite);
-    } else if (m_engine->changeSatellite(s->config.number)) {
+    if (current != s->config.number && m_engine->changeSatellite(s->config.number))
       m_log.log(LogLevel::Notice, "Engine told: " + sp.satellite + " is coming");
-    }
     return;
   }
 }

@@ -39,6 +39,16 @@ bool SkybusRotor::setPosition(int azimuth, int elevation) {
   return r == SKYBUS_OK || (r & ~0x3000u) == 0;
 }
 
+bool SkybusRotor::position(int& azimuth, int& elevation) {
+  if (m_handle == 0) return false;
+  std::uint16_t az = 0, el = 0;
+  const std::uint16_t r = RotorGetPosition(m_handle, &az, &el);
+  if (r != SKYBUS_OK && (r & ~0x3000u) != 0) return false;
+  azimuth = az;
+  elevation = el;
+  return true;
+}
+
 void SkybusRotor::close() {
   if (m_handle != 0) RotorClose(m_handle);
   m_handle = 0;

@@ -46,6 +46,13 @@ void Tracker::step(double now, const TrackedSatellite* target, const Channel& ch
   if (name != m_tracking && !m_tracking.empty()) endPass();
   if (!target || !target->model) return;
   if (m_tracking.empty()) beginPass(*target);
+  if (m_rotorOpen) {
+    int az = 0, el = 0;
+    if (m_rotor->position(az, el))
+      m_rotorAt = std::make_pair(az, el);
+    else
+      m_rotorAt.reset();
+  }
   const auto before = m_rotorSent;
   steerRotor(now, *target);
   retune(now, *target, channel);

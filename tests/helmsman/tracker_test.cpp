@@ -23,6 +23,11 @@ struct RecordingRotor final : Rotor {
     commands.push_back({az, el});
     return true;
   }
+  bool position(int& az, int& el) override {
+    if (commands.empty()) return false;
+    az = commands.back().first, el = commands.back().second;
+    return true;
+  }
   void close() override { ++closes; }
   bool openOk = true;
   int opens = 0, closes = 0;
@@ -112,6 +117,7 @@ TEST(TrackerTest, FollowsAPassAndParksAtLos) {
   RecordingRotor rotor;
   RecordingRadio radio;
   RecordingEngine engine;
+  engine.current = -1;  // the engine starts only a little later
   RecordingLog log;
   Controller c(settings, log, &rotor, &radio, &engine);
   const double start = kAos - 120;
@@ -125,6 +131,7 @@ TEST(TrackerTest, FollowsAPassAndParksAtLos) {
   int steps = 0;
   for (double t = start; t <= kLos + 60; t += 1.0) {
     engine.now = t;
+    if (t == kAos - 40) engine.current = 0;
     // The engine changes the channel half-way through the pass.
     if (t == kAos + 300) {
       EXPECT_EQ(c.handleMessage(kSelectUplink, '2', t), 1);
@@ -165,10 +172,14 @@ TEST(TrackerTest, FollowsAPassAndParksAtLos) {
   EXPECT_TRUE(c.tracker().tracking().empty());
   EXPECT_TRUE(log.has("AOS WO-18"));
   EXPECT_TRUE(log.has("LOS WO-18"));
-  // The engine heard once, a minute ahead of AOS.
+  // The engine heard once, as soon as it ran within a minute of AOS.
   ASSERT_EQ(engine.changes.size(), 1u);
   EXPECT_EQ(engine.changes[0].first, 1);
-  EXPECT_NEAR(engine.changes[0].second, kAos - kSwitchAhead, 1.0);
+  EXPECT_NEAR(engine.changes[0].second, kAos - 40, 1.0);
+  int missing = 0;
+  for (const auto& l : log.lines) missing += l == "No engine to work WO-18";
+  EXPECT_EQ(missing, 1);
+  EXPECT_TRUE(c.tracker().rotorReadBack());  // read back during the pass
 
   c.stop();
   EXPECT_EQ(rotor.closes, 1);

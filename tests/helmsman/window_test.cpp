@@ -37,6 +37,7 @@ bool waitFor(const std::function<bool()>& pred) {
 struct NoRotor final : helmsman::Rotor {
   bool open() override { return true; }
   bool setPosition(int, int) override { return true; }
+  bool position(int&, int&) override { return false; }
   void close() override {}
 };
 struct NoRadio final : helmsman::Radio {

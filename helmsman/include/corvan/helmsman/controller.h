@@ -79,6 +79,7 @@ class Controller {
   Tracker m_tracker;
   std::string m_announced;      // the pass the engine was last told about
   double m_announcedAos = 0;
+  bool m_engineMissing = false;
 };
 
 }  // namespace corvan::helmsman

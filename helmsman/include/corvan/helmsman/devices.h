@@ -14,6 +14,8 @@ class Rotor {
   virtual bool open() = 0;
   // Whole degrees, azimuth 0..359 from north, elevation 0..90.
   virtual bool setPosition(int azimuth, int elevation) = 0;
+  // Where the rotor stands now, whole degrees; false when it cannot say.
+  virtual bool position(int& azimuth, int& elevation) = 0;
   virtual void close() = 0;
 };
 
@@ -31,7 +33,7 @@ class Radio {
 class EngineLink {
  public:
   virtual ~EngineLink() = default;
-  // The engine's current satellite number, 0 for none, nullopt-like -1 when no engine runs.
+  // The engine's current satellite number, 0 for none, -1 when no engine runs.
   virtual int currentSatellite() = 0;
   // Asks the engine to change to [Satellite n]; false when no engine runs.
   virtual bool changeSatellite(int satellite) = 0;

@@ -14,6 +14,7 @@ class SkybusRotor final : public Rotor {
   ~SkybusRotor() override { close(); }
   bool open() override;
   bool setPosition(int azimuth, int elevation) override;
+  bool position(int& azimuth, int& elevation) override;
   void close() override;
   // Why the last open failed (Skybus's own words), empty when it did not.
   const std::string& lastError() const { return m_error; }

@@ -49,6 +49,8 @@ class Tracker {
 
   const std::string& tracking() const { return m_tracking; }  // empty between passes
   std::optional<std::pair<int, int>> lastRotorCommand() const { return m_rotorSent; }
+  // Where the rotor said it stood at the last step of a pass.
+  std::optional<std::pair<int, int>> rotorReadBack() const { return m_rotorAt; }
   std::optional<std::pair<std::uint32_t, std::uint32_t>> lastFrequencies() const { return m_freqSent; }
 
  private:
@@ -67,6 +69,7 @@ class Tracker {
   bool m_radioFailed = false;
   std::string m_tracking;
   std::optional<std::pair<int, int>> m_rotorSent;
+  std::optional<std::pair<int, int>> m_rotorAt;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> m_freqSent;
 };
 
