@@ -120,3 +120,6 @@ write("shared_orbit_fuzz", "keps_store_record", bytes(rec))
 # Hostile: a mean motion of 0.00001 revolutions a day (no orbit the model can place).
 struct.pack_into("<d", rec, 79, 0.00001)
 write("shared_orbit_fuzz", "keps_store_slow", bytes(rec))
+# keps_store_overflow (kept beside these, not written here): found by libFuzzer, a
+# record with a mean motion of 0.00001 revolutions a day and denormal angles,
+# whose states overflow days after the epoch; the model must refuse them.

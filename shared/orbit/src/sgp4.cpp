@@ -275,6 +275,8 @@ Sgp4Error propagateRecord(const Sgp4Record& rec, double t, StateVector& out) {
   out.position = {mrt * ux * radiusEarthKm, mrt * uy * radiusEarthKm, mrt * uz * radiusEarthKm};
   out.velocity = {(mvt * ux + rvdot * vx) * vkmpersec, (mvt * uy + rvdot * vy) * vkmpersec,
                   (mvt * uz + rvdot * vz) * vkmpersec};
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(out.position[i]) || !std::isfinite(out.velocity[i])) return Sgp4Error::NotFinite;
   if (mrt < 1.0) return Sgp4Error::Decayed;
   return Sgp4Error::None;
 }

@@ -29,6 +29,7 @@ enum class Sgp4Error {
   PerturbedEcc = 3,      // perturbed eccentricity left [0, 1]
   SemiLatusRectum = 4,   // semi-latus rectum below 0
   Decayed = 6,           // the satellite is below the earth's surface
+  NotFinite = 7,         // elements far outside any real orbit overflowed the arithmetic
 };
 
 struct Sgp4Record;  // the model's constants and state, src/sgp4_record.h
