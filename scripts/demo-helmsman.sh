@@ -56,7 +56,9 @@ helmsman_start() {
   # 3. The dummy rotor and radio, when hamlib's daemons are there.
   local devices="Rotor=0
 Radio=0"
-  if command -v rotctld >/dev/null && command -v rigctld >/dev/null && [[ -e "$bin/libcorvan_hamlib.so" ]]; then
+  # The driver lies beside the programs in a build, in lib/corvan/ when installed.
+  if command -v rotctld >/dev/null && command -v rigctld >/dev/null &&
+    [[ -e "$bin/libcorvan_hamlib.so" || -e "$bin/../lib/corvan/libcorvan_hamlib.so" ]]; then
     rotctld_port=$(helmsman_free_port)
     local rig_port
     rig_port=$(helmsman_free_port)
@@ -105,7 +107,13 @@ EOT
     echo "== Helmsman: no pass to track"
     return
   fi
-  local from=$(($(TZ=UTC date -d "$aos" +%s) - 20))
+  local aos_s
+  aos_s=$(TZ=UTC date -d "$aos" +%s 2>/dev/null || true)
+  if [[ -z "$aos_s" ]]; then
+    echo "== Helmsman: no pass to track"
+    return
+  fi
+  local from=$((aos_s - 20))
   echo "== Helmsman --headless tracks the pass of $aos UTC on a clock running 12 times as fast"
   "$bin/helmsman" --headless --from "$from" --speed 12 >"$work/helmsman.log" 2>&1 &
   helmsman_pid=$!

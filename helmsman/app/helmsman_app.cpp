@@ -24,7 +24,8 @@ int helmsmanMain(int argc, char** argv) {
   const auto command = parseCommandLine(args, &error);
   if (!command) {
     std::fprintf(stderr, "helmsman: %s\n", error.c_str());
-    std::fprintf(stderr, "usage: helmsman [--headless] [--from TIME] [--speed N] | --passes [SAT] [HOURS] [--from TIME]\n");
+    std::fprintf(stderr, "usage: helmsman [--headless] [--from TIME] [--speed N] | --passes [SAT] [HOURS] [--from TIME]\n"
+                         "(helmsman --help says more)\n");
     return 2;
   }
   HelmsmanSettings settings = readSettings(platform::corvanIni());
