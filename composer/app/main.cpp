@@ -13,13 +13,8 @@ const corvan::platform::ProgramHelp kHelp{"quill",
     "  S~SATELLITE  the satellite to preselect\n"
     "  D~TO         the addressee; T~TITLE the title (\"Re: \" added for a reply)\n"
     "  F~ORIGINAL   the message being answered (a reply)\n"
-    "  --help       this text\n"
-    "  --version    the version\n"
     "\n"
     "Files: CORVAN.INI, the satellite folder (*.OUT upload files), QUILL.TMP.\n"
-    "Environment:\n"
-    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
-    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
     "\n"
     "Exit status: 0 after the window closes.\n"};
 

@@ -32,13 +32,8 @@ const corvan::platform::ProgramHelp kHelp{"corvan-dde",
     "  advise      print each advise of ITEM as hex (COUNT of them, else until the end)\n"
     "  request     print the item's data as hex\n"
     "  poke        send TEXT (format \"TEXT\")\n"
-    "  --help      this text\n"
-    "  --version   the version\n"
     "\n"
     "Example: corvan-dde advise Orbiter Receive TLM AX25KISS\n"
-    "Environment:\n"
-    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
-    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
     "\n"
     "Exit status: 0 done, 1 refused or no data, 2 no such service, 3 disconnected,\n"
     "64 usage.\n"};

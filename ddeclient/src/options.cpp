@@ -17,13 +17,7 @@ const char* const kUsage =
     "  --count N   stop after N frames; --timeout MS give up after MS without one\n"
     "  --request   the last frame the engine kept\n"
     "  --poke TEXT TEXT in red in the engine's message log\n"
-    "  --help      this text\n"
-    "  --version   the version\n"
     "Frames are the engine's KISS form (C0 00 frame C0, C0 and DB escaped).\n"
-    "\n"
-    "Environment:\n"
-    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
-    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
     "\n"
     "Exit status: 0 done, 1 refused or no data, 2 the engine's service is not\n"
     "running, 3 the engine ended the conversation, 64 usage.\n";

@@ -12,13 +12,8 @@ const corvan::platform::ProgramHelp kHelp{"lectern",
     "\n"
     "  F~FILE      the message file\n"
     "  S~, N~      its satellite and file number; D~, A~, T~, K~ the header fields shown\n"
-    "  --help      this text\n"
-    "  --version   the version\n"
     "\n"
     "Files: CORVAN.INI (font, printer), WIN.INI (printer), the message file.\n"
-    "Environment:\n"
-    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
-    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
     "\n"
     "Exit status: 0 after the window closes; 1 when the message file cannot be read.\n"};
 

@@ -12,13 +12,8 @@ const corvan::platform::ProgramHelp kHelp{"postie",
     "\n"
     "  S~SATELLITE  the satellite's name in CORVAN.INI\n"
     "  F~DOWNLOAD   a download's name, or a pattern such as *.DL\n"
-    "  --help       this text\n"
-    "  --version    the version\n"
     "\n"
     "Files: CORVAN.INI, the downloads, the satellite's message folders.\n"
-    "Environment:\n"
-    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
-    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
     "\n"
     "Exit status: 0 all filed or kept; 1 a file could not be read or written, or\n"
     "no such satellite; 2 usage.\n"};

@@ -40,7 +40,7 @@ int record(const Options& options, FileStore store) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const corvan::platform::ProgramHelp help{"satsim", usageText()};
+  const corvan::platform::ProgramHelp help{"satsim", usageText(), false};
   if (auto done = corvan::platform::answerHelpOrVersion(argc, argv, help)) return *done;
   std::string error;
   auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);

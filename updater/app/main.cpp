@@ -12,13 +12,8 @@ const corvan::platform::ProgramHelp kHelp{"orrery",
     "\n"
     "  F~KEPSFILE  the keps file\n"
     "  K~LAYOUT    A for the verbose layout (merged), N for two-line sets (left alone)\n"
-    "  --help      this text\n"
-    "  --version   the version\n"
     "\n"
     "Files: CORVAN.INI, the keps file, the keps store in the Corvan directory.\n"
-    "Environment:\n"
-    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
-    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
     "\n"
     "Exit status: 0 done, or nothing to do without F~ and K~; 255 when another\n"
     "orrery is running.\n"};

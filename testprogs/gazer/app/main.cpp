@@ -9,14 +9,8 @@ const corvan::platform::ProgramHelp kHelp{"gazer",
     "The driver test program for positions: shows the rotor's azimuth and elevation\n"
     "and the radio's frequencies through libskybus.so and the configured driver.\n"
     "\n"
-    "  --help      this text\n"
-    "  --version   the version\n"
-    "\n"
     "Files: skybus.ini ([Drivers] Rotor=, Radio=), kestrel.ini, the drivers in the\n"
     "suite's library folder.\n"
-    "Environment:\n"
-    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
-    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
     "\n"
     "Exit status: 0 after the window closes.\n"};
 

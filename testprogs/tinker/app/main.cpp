@@ -10,14 +10,9 @@ const corvan::platform::ProgramHelp kHelp{"tinker",
     "libskybus.so and the configured driver, and opens the drivers' set-up dialogs.\n"
     "\n"
     "  --setup     open the drivers' set-up dialogs at once\n"
-    "  --help      this text\n"
-    "  --version   the version\n"
     "\n"
     "Files: skybus.ini ([Drivers] Rotor=, Radio=), kestrel.ini, the drivers in the\n"
     "suite's library folder.\n"
-    "Environment:\n"
-    "  CORVAN_HOME     the folder of CORVAN.INI (else $XDG_CONFIG_HOME/corvan, else ~/.config/corvan)\n"
-    "  CORVAN_RUNTIME  the folder of the program bus (else $XDG_RUNTIME_DIR/corvan, else /tmp/corvan-<uid>)\n"
     "\n"
     "Exit status: 0 after the window closes.\n"};
 

@@ -8,9 +8,12 @@ namespace corvan::platform {
 
 struct ProgramHelp {
   const char* name;  // the program's file name, "cabinet"
-  // The rest of the --help text, starting with its "Usage: name ..." line:
-  // arguments, options, the files the program reads, its exit statuses.
+  // The --help text, starting with its "Usage: name ..." line: arguments,
+  // options, the files the program reads, its exit statuses. The options
+  // every program takes follow it, and, for a program that uses the suite's
+  // folders, the environment that places them.
   const char* text;
+  bool suiteFolders = true;
 };
 
 // The suite's version, "0.99".
