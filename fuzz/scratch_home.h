@@ -1,7 +1,9 @@
 // A station home of its own for a fuzz target that runs the engine: a
-// scratch folder under the temporary directory, named in CORVAN_HOME and
-// CORVAN_RUNTIME, and removed when the process ends (at the end of a
-// fuzzing run or a corpus replay; a crash keeps it for the post-mortem).
+// scratch folder, named in CORVAN_HOME and CORVAN_RUNTIME, and removed when
+// the process ends (at the end of a fuzzing run or a corpus replay; a crash
+// keeps it for the post-mortem). It lies in memory (/dev/shm) where there is
+// one: every input writes, renames and removes a dozen files, and on a disk
+// those calls took most of each input's time.
 #pragma once
 
 #include <cstdlib>
@@ -17,7 +19,7 @@ namespace corvan::fuzz {
 class ScratchHome {
  public:
   explicit ScratchHome(std::string_view prefix) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string tmpl = (scratchParent() / (std::string(prefix) + "-XXXXXX")).string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     m_root = tmpl;
     ::setenv("CORVAN_HOME", m_root.c_str(), 1);
@@ -37,6 +39,13 @@ class ScratchHome {
   const std::filesystem::path& startedIn() const { return m_started; }
 
  private:
+  static std::filesystem::path scratchParent() {
+    std::error_code ec;
+    const std::filesystem::path shm("/dev/shm");
+    if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK | X_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+  }
+
   std::filesystem::path m_started = std::filesystem::current_path();
   std::filesystem::path m_root;
 };

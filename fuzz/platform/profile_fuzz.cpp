@@ -2,21 +2,17 @@
 // a read gives back what was written, whatever the rest of the file holds.
 #include <corvan/platform/profile.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "scratch_home.h"
+
 namespace {
-std::string scratchFile() {
-  static std::string path = [] {
-    std::string dir = "/tmp/corvan-profile-fuzz-" + std::to_string(::getpid());
-    ::mkdir(dir.c_str(), 0700);
-    return dir + "/CORVAN.INI";
-  }();
+const std::string& scratchFile() {
+  static const corvan::fuzz::ScratchHome home("cvfp");
+  static const std::string path = (home.root() / "CORVAN.INI").string();
   return path;
 }
 }  // namespace

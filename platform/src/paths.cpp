@@ -116,19 +116,22 @@ namespace {
 // its cache of names. 2^8 tries at most; longer names read the folder.
 constexpr int kMaxTriedLetters = 8;
 
-std::optional<fs::path> tryCaseVariants(const fs::path& dir, std::string name) {
+std::optional<fs::path> tryCaseVariants(const fs::path& dir, const std::string& name) {
+  // The whole path is built once and its name's letters flipped in place:
+  // a miss costs its lstat calls and nothing else.
+  std::string full = ((dir.empty() ? fs::path(".") : dir) / name).string();
+  const std::size_t at = full.size() - name.size();
   std::vector<std::size_t> letters;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (detail::isAsciiAlpha(name[i])) letters.push_back(i);
-  const fs::path folder = dir.empty() ? fs::path(".") : dir;
+  for (std::size_t i = at; i < full.size(); ++i)
+    if (detail::isAsciiAlpha(full[i])) letters.push_back(i);
   for (std::uint32_t mask = 0; mask < (1u << letters.size()); ++mask) {
     for (std::size_t k = 0; k < letters.size(); ++k) {
-      char& c = name[letters[k]];
+      char& c = full[letters[k]];
       c = static_cast<char>((mask >> k) & 1 ? std::tolower(static_cast<unsigned char>(c))
                                             : std::toupper(static_cast<unsigned char>(c)));
     }
     struct stat st {};
-    if (::lstat((folder / name).c_str(), &st) == 0) return dir / name;
+    if (::lstat(full.c_str(), &st) == 0) return dir / full.substr(at);
   }
   return std::nullopt;
 }
