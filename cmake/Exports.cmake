@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvan_export_only(target mapfile): a shared library that other programs
 # load exports the calls its linker version script names and nothing else:
 # hidden visibility, the libraries it links kept inside, and every symbol

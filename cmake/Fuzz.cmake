@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvan_add_fuzzer(NAME name SOURCES target.cpp ... LIBS lib ...)
 # The source defines LLVMFuzzerTestOneInput. With CORVAN_FUZZ=ON (clang) this builds
 # a libFuzzer binary with ASan and UBSan. In every build it also builds

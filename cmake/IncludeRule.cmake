@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvan_check_include_rule(ROOT dir): fails when a program folder includes
 # another program's folder. Arrows point down only: platform/ includes only
 # itself, shared/ platform/ and itself, and each program folder platform/,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where the suite goes when installed, and the Debian package made of it.
 #
 #   bin/                    the programs a person starts

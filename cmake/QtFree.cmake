@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvan_require_qt_free(target): fails the configure step when the target, or any
 # library it links (recursively, among this project's targets), links Qt. The suite
 # code and the protocol engine must stay drivable without Qt (fuzzers, replay).

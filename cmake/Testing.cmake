@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 include(GoogleTest)
 
 # corvan_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [GUI])

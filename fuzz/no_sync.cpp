@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Under a fuzzer every input writes files (a session's end saves a dozen, the
 // profile target rewrites CORVAN.INI), and each write syncs to disk:
 // milliseconds per input that prove nothing about parsing. These definitions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays a fuzz corpus without libFuzzer: every regular file below the given
 // folders (or every file named) is fed once to LLVMFuzzerTestOneInput. A crash
 // or sanitizer report fails the run; otherwise it prints the count and exits 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station home of its own for a fuzz target that runs the engine: a
 // scratch folder, named in CORVAN_HOME and CORVAN_RUNTIME, and removed when
 // the process ends (at the end of a fuzzing run or a corpus replay; a crash

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks in Release and runs every one, then the air-time
 # figure and the whole-process replay figure. The README's "Performance"
 # section quotes what this prints.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helmsman in the demo, sourced by demo.sh once the demo station's CORVAN.INI
 # is written (it uses $bin, $work, $home and $files of demo.sh):
 #   1. the simulated satellite's keps (the set of its sample bulletin) go

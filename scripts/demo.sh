@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A simulated satellite pass, on a machine with nothing configured:
 #   1. satsim makes a few sample files and serves them on a new pty;
 #   2. a demo station gets its own CORVAN.INI in a temporary CORVAN_HOME

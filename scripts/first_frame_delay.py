@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How long tavo takes from the TCP connection of a software TNC to its first
 # KISS frame: scripts/first_frame_delay.py BUILD/bin/tavo
 import os, socket, subprocess, sys, tempfile, time

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every libFuzzer target of a fuzz build for a short while from its seed
 # corpus and prints each one's inputs and inputs per second. Fails when any
 # target crashes, hangs, runs out of memory or leaves a sanitizer report.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the suite builds, tests and demonstrates with.
 # Idempotent: when everything is there already it only checks and returns.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pictures of every window and dialog of the suite, in one folder, for a
 # reviewer to look at side by side: each as the desktop shows it (plain-),
 # at 200 % scaling (scale2-) and in a dark palette (dark-).

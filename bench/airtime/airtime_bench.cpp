@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much air time the station needs to complete a directory of 50 entries
 // and 10 wanted files at 9600 bps, against the least possible: the air time
 // of the frames that carry each needed byte once. The satellite broadcasts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the browser takes to load a directory store of 10,000 entries
 // (the newest store file and three older ones, 2,500 entries each, with
 // Maximum Messages raised) and to fill the list with a view of them.

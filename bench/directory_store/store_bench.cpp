@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New directory entries into a store that already holds N of them (10,000
 // and 100,000): the frame as the dispatch hands it over, the header stored,
 // classified by the station's equations, recorded in the request table and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive path at full speed: KISS bytes from the port's queue through
 // the KISS receiver and the AX.25 decoder to a handler. Input: 256-byte UI
 // frames from the broadcast address to QST-1 with a good CRC, the way a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception at full speed, in a scratch satellite folder:
 //   DirectoryFrames/N: new directory entries, one frame each, into a
 //     directory whose hole list has N holes (N entries still to come in a

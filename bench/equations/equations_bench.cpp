@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selection equations against directory entries, as the engine tries them
 // on every new entry: a station's six equations (PRIORITY first, NEVER
 // last), each with several terms, text searches and a sub-list, over 10,000

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pass list of a station with 20 satellites for the next 24 hours, as
 // `helmsman --passes` and the window compute it; and one look-angle step of
 // the tracker (orbit model and look angles of one satellite).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes a KISS capture for the replay figure: the simulated satellite
 // broadcasting its directory and files in turn at 9600 bps, with nobody
 // asking for anything, recorded as the bytes a TNC would hand the station.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's side of the program bus: the engine found by class and
 // title, and the browser's own endpoint.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's dialogs. Each control carries its resource id as objectName
 // "id<number>", each dialog "dialog<resource>".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the display list: the file number and the list line of every
 // entry, under a header line, on as many pages as it takes.
 #pragma once

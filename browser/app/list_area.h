@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cabinet's client area: paints the header and the lines, takes keys and
 // clicks, and hands each to the main window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cabinet's main window: construction, placement, start-up and close, and
 // the program bus. The toolbar, the list and the commands have files of their own.
 #include "app/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cabinet's main window: the toolbar with its view selector, the column
 // header, the list of directory lines and the two scroll bars, over the
 // browser's logic (core/browser.h).

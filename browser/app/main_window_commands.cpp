@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cabinet's menus and accelerators, the command switch, and the commands
 // that run a dialog (information, statistics, search, set-up, satellite,
 // print, font, about).

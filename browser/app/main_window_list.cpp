@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cabinet's list: the client area with its header and lines, the scroll
 // bars, the keys and clicks, and the view shown.
 #include "app/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cabinet's message commands: view, reply, new message and delete.
 #include "app/main_window.h"
 #include "app/list_area.h"

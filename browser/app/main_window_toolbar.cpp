@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cabinet's toolbar: the status and push buttons, the view selector and
 // the status buttons following the selected entry.
 #include "app/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cabinet's program-wide record: the settings, the chosen satellite, its
 // directory and the request table shared with the engine. The window drives
 // it and is told what to show through BrowserHost; the engine is reached

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command and control ids of Cabinet's menu, toolbar and keys.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contents of the browser's dialogs, worked out without a window: the
 // message information sheet, the statistics, the file search and the find by
 // number, and the page layout of the directory print.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's in-memory directory: one entry per file number, highest
 // number first.
 #pragma once

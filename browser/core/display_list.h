@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the list window shows: the entries of the chosen view, and the
 // selection and scroll positions moved by keys, mouse and scroll bars.
 #pragma once

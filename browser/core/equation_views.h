@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's own views from CABINET.EQN: "[name]{equation}" pairs, the
 // equations in the browser's dialect of the selection language.
 #pragma once

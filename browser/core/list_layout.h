@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list window's geometry and the text of its lines.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the browser does with a received file: where it lies (the message
 // path), the command lines that start the display program and the composer,
 // the program associated with the file's extension, and deleting its files.

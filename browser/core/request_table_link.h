@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The request table as the browser holds it: a shared block that is either
 // the engine's (used, not owned) or the browser's own (owned: the browser
 // saves it to TAVO.INF and frees it when it lets go).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the engine's directory store (TAVO%04u.PFH files of PACSAT File
 // Headers), the download percentages from the .HOL hole lists and the disk
 // marks from the message folders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attach Files: picks up to two files that travel with the message. The
 // folder shown persists for the composer's run.
 #pragma once

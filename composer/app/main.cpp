@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quill, the message composer.
 #include "app/quill_app.h"
 

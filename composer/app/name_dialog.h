@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator-name dialog: asks for the first name of a callsign that the
 // user list does not know.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quill's main window: the form (To, Title, Keywords, Satellite, file type,
 // expiry) and its buttons over the composer's logic (quill.h). The window is
 // the composer's host: boxes, the button states, the engine notice.

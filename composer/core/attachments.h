@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two attachment slots and what closing the Attach Files dialog proposes
 // (file type and compression) from the files attached.
 #pragma once

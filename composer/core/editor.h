@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting the message editor. [Quill] "Editor" is used as it stands through
 // the suite's program start ([Programs] of CORVAN.INI may map NOTEPAD to any
 // command). NOTEPAD itself, the default, is not a Linux program: without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of a new message file: its head, the greeting line with the
 // operators' names from the user list, the quoted original and the signature.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quill, the message composer: the program-wide record and its stages. The
 // window (composer/app) shows the form and forwards the user's actions here;
 // everything that reaches outside (boxes, program starts, the engine) goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the composer reads from CORVAN.INI: its own [Quill] section, the
 // station's callsign, the suite folder and the satellites.
 #pragma once

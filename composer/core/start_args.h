@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composer's start arguments: key~value pairs separated by line feeds, as
 // the engine ("S~%s"), the browser and the display program write them
 // ("D~%s\nS~%s\nT~%s\nF~%s").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upload file: a PACSAT File Header built from the composer's item
 // templates, then the body, as the satellite expects every uploaded file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvan-dde: a command-line client of the suite's data-exchange service.
 //   corvan-dde advise  SERVICE TOPIC ITEM FORMAT [COUNT]   print each advise as hex
 //   corvan-dde request SERVICE TOPIC ITEM FORMAT           print the item's data as hex

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orbiter-client: subscribes to the engine's telemetry ("Orbiter",
 // "Receive", "TLM", format "AX25KISS") and writes every frame, or pokes a
 // line of text into the engine's message log.

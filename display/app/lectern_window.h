@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lectern's window: the toolbar, the addressing lines and the read-only text
 // of one message, and the commands that reply to, delete, save and print it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lectern, the message display program.
 #include "app/lectern_app.h"
 

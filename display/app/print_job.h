@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing a message on a printer: the measures of the printer and its font,
 // then the pages of the print layout.
 #pragma once

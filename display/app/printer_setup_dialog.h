@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Printer Setup dialog (resource 1): four margins in centimetres, where
 // page numbers go and which pages carry the header block. OK writes them to
 // [Lectern]; Cancel writes nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Section [Lectern] of CORVAN.INI: the text font, the header line of saved
 // messages and the printing options.
 #pragma once

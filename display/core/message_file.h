@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message file: loading it for the window, saving it to another file,
 // deleting it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where each line of a printed message goes: the page edges from the margins,
 // the header block, the body broken into lines and pages, the page numbers.
 // Qt-free; the printer code draws the items as they stand.

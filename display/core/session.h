@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts the window makes from its start arguments: titles, the addressing
 // lines above the message, the reply command line, the print job's name.
 #pragma once

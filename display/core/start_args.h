@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start arguments of the message display program: key~value pairs, one a
 // line, as the browser writes them ("F~%s\nS~%s\nN~%lu\nD~%s\nA~%s\nT~%s\nK~%s\n").
 #pragma once

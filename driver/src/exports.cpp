@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry points of libkestrel.so over the one driver instance of the
 // loaded library. The instance is built when the library is loaded, which
 // reads kestrel.ini, and torn down when it is unloaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of the engine's host that are the same with and without a
 // window: the PC clock, other programs, sounds, the bus.
 #pragma once

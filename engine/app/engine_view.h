@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's client area: slot panes, the message log, the monitor
 // log, the text row and the status row, placed by computeLayout and drawn
 // from the engine's reports.

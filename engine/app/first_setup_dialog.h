@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first set-up from the window's Setup menu while there is no
 // CORVAN.INI: the answers of `tavo --init` in one dialog.
 #pragma once

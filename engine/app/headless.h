@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `tavo --headless [SATELLITE]`: the engine without a window. Message-log
 // lines go to standard output as their exact text (with ANSI colour on a
 // terminal), monitor lines with the prefix "| ".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `tavo --init`: writes a first CORVAN.INI into the configuration folder
 // from the options given, asking on the terminal for the rest.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's main window ("TAVO:MAIN"): menu 1 with the suite's command
 // ids, the client area of EngineView, and the window's part of the host.
 #pragma once

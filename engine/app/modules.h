@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine modules the program plugs into its Engine: each later module
 // (reception, requests, services) adds its hooks object here.
 #pragma once

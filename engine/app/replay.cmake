@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The replay of a recorded KISS capture: Qt-free, so its tests and the
 # benchmarks link it without a window system; `tavo --replay` wraps it.
 add_library(corvan_engine_replay STATIC ${CMAKE_CURRENT_LIST_DIR}/replay.cpp ${CMAKE_CURRENT_LIST_DIR}/replay.h)

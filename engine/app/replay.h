@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `tavo --replay FILE [SATELLITE]`: a recorded KISS capture (the raw bytes
 // as read from the TNC, such as a "%y%m%d%H.KSS" log of this or any other
 // program) fed through the engine as if it were heard live, with the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command `tavo --replay FILE [SATELLITE]` (see replay.h): log lines on
 // standard output as `--headless` prints them, a summary at the end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One engine on the Qt event loop: its timers, the clock, the port's read
 // notices, the bus endpoint "TAVO:MAIN" and SIGTERM/SIGINT. The window and
 // the headless runner each make one and supply the sink and the host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/service_notify.h"
 
 #ifdef CORVAN_HAVE_SYSTEMD

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine.h"  // before Qt: some engine names are Qt keyword macros
 #include "app/tavo.h"
 

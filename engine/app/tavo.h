@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program `tavo`: the window, or `--headless [SATELLITE]`.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Upload Status window (dialog 12, "Upload Status", modeless) on Qt:
 // value fields 101-105 and 107, Abort (541) and Help (542), placed at the
 // remembered position (beside the main window until the operator moves it),

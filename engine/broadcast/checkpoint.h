@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception's state saved during a pass, not only at its end: every open
 // download's hole list (after its data is on disk), the directory's holes
 // (after the store) and the request table when it is ours (or becomes ours:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The broadcast directory: directory frames (PID 0xBD) joined into headers,
 // new headers appended to the store files "TAVO%04i.PFH", the hole list of
 // upload-time spans not yet heard (saved as TAVO.DHL), and each new entry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File broadcasts (PID 0xBB): up to ten downloads at a time, each written at
 // its broadcast offsets into "%lX.ACT", with the byte ranges still missing in
 // an ordered hole list that is saved as "%lX.HOL" between passes. The size is

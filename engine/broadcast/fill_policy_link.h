@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reception asks of the fill policy and the uploader (the requests
 // module implements it): the automatic cycle when the directory is complete,
 // an immediate request for a wanted new entry, the fill target when its file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two saved hole lists, little-endian, read field by field:
 //
 // "%lX.HOL" (one download):

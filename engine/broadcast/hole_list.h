@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An ordered list of half-open ranges [start, end) still missing: byte ranges
 // of a download or upload-time spans of the directory. Kept sorted and
 // without overlaps, so the first hole touching a range is found by binary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the modern servers' broadcasts leave out, recovered from the bytes
 // themselves (used only when the satellite's "Protocol" is 1).
 //

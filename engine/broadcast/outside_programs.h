@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outside programs the engine addresses: the ground-station controller
 // (a window of class "Helmsman", any title, looked for each time and never
 // started) and the mail processor Postie.

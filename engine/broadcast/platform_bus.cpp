@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "broadcast/platform_bus.h"
 
 #include <corvan/platform/bus.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ProgramBus over the platform's program bus (Qt event loop), for the tavo
 // program; the protocol library itself stays free of Qt.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The other programs' windows as the engine's protocol code reaches them:
 // FindWindow, SendMessage and PostMessage by window class and title. The
 // program wires in the platform bus (platform_bus.h); tests use a fake.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "broadcast/program_messages.h"
 
 #include <corvan/shared/messages.h>

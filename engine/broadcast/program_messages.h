@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window messages other programs send the engine (WM_USER = 0x400):
 //   2024 (+1000) the request table's handle, 0 without one
 //   2025 (+1001) the browser frees its block: take a private copy

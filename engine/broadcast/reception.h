@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception's hooks for the Engine: the dispatch hands directory and file
 // broadcasts here, the session steps open and close the directory, the slots
 // and the request table. The state lives in Engine::broadcast; this object

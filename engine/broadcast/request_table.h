@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's side of the request table shared with the browser: getting it
 // at session start (the browser's block, else our own from TAVO.INF),
 // releasing it at the end (hand-over, TAVO.INF when we own it), and access

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Broadcast reception: directory and file reception, hole lists, the request
 # table and the messages between programs; the equations' file reader in
 # config/ goes with them.

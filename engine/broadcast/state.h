@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception's part of the Engine record: the directory being rebuilt and its
 // store, the ten download slots, the request table's block, the selection
 // equations and the wiring to the other programs. Files and descriptors held

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The telemetry data-exchange service: service "Orbiter", topic "Receive",
 // item "TLM", data in format "AX25KISS". Telemetry decoders on the station
 // take the satellite's telemetry frames from it and may poke a line of text

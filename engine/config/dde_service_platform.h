@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The telemetry service's server in the program: the platform's local
 // data-exchange module (needs corvan_platform_qt and a Qt event loop).
 #pragma once

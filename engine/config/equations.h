@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's selection equations: TAVO.EQN with up to six named sections
 // ([PRIORITY], [AUTO], [AUTO1], [AUTO2], [AUTO3], [NEVER]), each holding one
 // body in braces that the shared equation language parses. A name is matched

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first set-up of a station: a working CORVAN.INI from a few answers
 // (callsign, TNC port, satellites), and a folder for each satellite.
 #pragma once

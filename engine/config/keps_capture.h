@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keps capture: the satellite's own element set, sent by its BBS to KEPSET,
 // updates that satellite's record in the keps store CORVAN.KEP when it is
 // newer than the stored one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pass log: the byte counters of a pass and the record appended to
 // TAVO.LOG in the satellite directory when the pass ends.
 #pragma once

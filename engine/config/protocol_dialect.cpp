@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/protocol_dialect.h"
 
 #include "config/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which dialect of the broadcast protocol and FTL0 the current satellite
 // speaks. The classic servers follow the protocol to the letter; the servers
 // flying now (Linux programs behind a software TNC) differ in small ways the

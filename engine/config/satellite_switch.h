@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changing to another configured satellite: chosen in the Select Satellite
 // dialog, or heard on the air.
 #pragma once

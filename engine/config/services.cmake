@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The engine's services: the pass log, the telemetry data-exchange service,
 # keps capture and switching to a heard satellite, with the hooks object the
 # program hands to its Engine.

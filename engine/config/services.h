@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The service hooks the program hands to its Engine: equations (from the
 // equations module), the telemetry data-exchange service, keps capture,
 // switching to a heard satellite and the pass log.

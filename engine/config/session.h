@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entering and leaving a satellite: the session that opens the port and sets
 // the TNC up, and the end-of-session procedure that saves and shuts down.
 #pragma once

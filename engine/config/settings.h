@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's in-memory copy of CORVAN.INI: [General], [Station], the
 // selected [Satellite n], the [Comms m] it names and the [TAVO] defaults of
 // the override keys. Dialogs may change this record for the session; only the

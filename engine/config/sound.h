@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Event sounds by [General] "Error Sound", "New DL Sound" and "Sound Type".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours of the message log, as COLORREF values (0x00BBGGRR).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu command ids of the main window (menu 1, accelerator table 1).
 #pragma once
 

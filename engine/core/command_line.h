@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of `tavo`: the mode, the set-up answers of --init, the
 // verbosity, and the satellite name (every other word, joined by blanks).
 #pragma once

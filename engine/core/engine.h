@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's one program-wide record. Every module keeps its state in its
 // own member struct here and works on the record through free functions;
 // the outside world (port, timers, clock, sink, window host, the modules'

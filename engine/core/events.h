@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's procedure without the window: start-up, timers, menu
 // commands, the close and the port's receive notice. The Qt window and the
 // headless runner call these from their event loop; tests call them directly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exit statuses of `tavo`: each condition that stops a start has its
 // own, so that a service manager (and a script) can tell them apart.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handlers that later modules own, called by the frame dispatch, the
 // timers and the session steps. Each interface comes with do-nothing
 // defaults, so the engine runs before a module exists; a module implements

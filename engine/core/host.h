@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the engine asks of the program around it: its window, the desktop and
 // the operating system. The Qt window and the headless runner implement it;
 // tests record the calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One engine per configuration: a lock file in the runtime folder whose
 // name comes from the configuration folder, held (flock) for the life of
 // the process. Engines of other configurations take other locks and run

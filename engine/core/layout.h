@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the main window draws its panes and logs, from the client size and
 // the font's character width W and line height H.
 #pragma once

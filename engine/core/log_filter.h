@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a run without a window prints of the engine's reports: by verbosity,
 // with the repeated "File N heard" line kept to once per file per minute at
 // the normal level, and the journal priority of each line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two scrolling logs of the main window as rings of fixed-size lines:
 // the message log (20 lines, a colour each) and the monitor log (35 lines).
 #pragma once

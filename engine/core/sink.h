@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the engine reports goes through one sink: the Qt window draws it,
 // the headless runner prints it, tests record it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What must hold before the engine starts a station without anyone to ask:
 // a readable configuration, a callsign, the satellite, its folder. Each
 // failure is one line naming the setting or the file to fix, and its exit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times as the engine writes them in messages and file names.
 #pragma once
 

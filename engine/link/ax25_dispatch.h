@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AX.25 frames from the KISS receiver: the address field decides which
 // module's handler gets the frame. Also keeps the pass bookkeeping, the
 // header monitor, the satellite's efficiency figure and foreign stations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AX.25 version 2 connected-mode link the uploader uses: one connection
 // at a time from the station callsign to the satellite's BBS callsign, a
 // window of up to seven I frames, retransmission from the head of the queue,

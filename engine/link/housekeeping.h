@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station alone for weeks: the KISS and telemetry logs start a new file
 // each hour (their names carry the hour), logs older than "Keep Logs" days
 // are removed, and so are the pieces (.ACT, .HOL) of files not heard for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS framing between the engine and its TNC, with the SMACK extension:
 // the byte-level receiver, the one-frame transmit buffer and the raw KISS log.
 #pragma once

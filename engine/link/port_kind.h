@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What sits at the other end of a comm port, as far as the TNC set-up goes: a
 // serial line to a hardware TNC that must be talked into KISS, or a software
 // TNC's KISS port (TCP or a pty) that speaks KISS from the start.

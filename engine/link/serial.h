@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port to the TNC: opening it, putting the TNC into KISS mode and
 // taking it out again with a timed sequence before the port closes.
 #pragma once

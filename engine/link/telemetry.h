@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telemetry frames (TLM from the satellite's BBS call): the satellite's clock
 // (considered once per run), the DDE service and the telemetry log.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TNC models the engine can set up, their names and the bytes that put
 // them into KISS mode.
 #pragma once

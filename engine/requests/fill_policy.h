@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic fill policy: which broadcast request goes next (the newest
 // missing directory spans, or holes of the most wanted file), the request
 // frames, the satellite's queue list that times them and its answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FTL0 upload client: from the satellite's BBS status it decides when to
 // connect, logs in, sends the queued files (*.PUL before *.OUT) in DATA
 // packets as the link's window opens, and renames each file by the verdict

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modern servers' queue lists, answers, link addresses and uploads, read
 // or prepared so the classic request logic works on them (used only when the
 // satellite's "Protocol" is 1).

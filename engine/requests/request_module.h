@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The requests module as the Engine sees it: the frame, timer and session
 // hooks of the dispatch (RequestHooks) and what reception asks of the fill
 // policy (FillPolicyLink). It keeps no state of its own (that lives in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pacing of the station's own broadcast requests: what of ours the
 // satellite's queue holds, the watch for its answer and the asking again,
 // and the request queued ahead of the one being served.

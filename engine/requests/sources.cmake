@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Broadcast requests and the fill policy, the connected-mode link and the
 # FTL0 uploader, added to the engine's protocol library.
 target_sources(corvan_engine_proto PRIVATE

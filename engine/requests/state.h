@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The requests module's part of the Engine record: the connected-mode link's
 // control block, the automatic fill policy and the FTL0 uploader. Everything
 // here is reset by the module's own functions; the record only holds it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An upload whose last answer may have been lost. When the satellite
 // refuses a CONTINUE because it does not know the file number, it either
 // forgot the file (a reset between passes) or took the whole file and only

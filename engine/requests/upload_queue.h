@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upload queue in the satellite directory (the current directory):
 // "*.OUT" written by the composer, "*.PUL" begun, ".UL" accepted, ".ULX"
 // refused. Extensions are matched without regard to case, as DOS did.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Upload Status window (dialog 12, modeless) as the uploader drives it.
 // The Qt program supplies the window; without one (headless, tests) the
 // upload pane's "U" is all there is. Control ids of the value fields:

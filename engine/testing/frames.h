@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames as a TNC hands them over: an AX.25 UI frame and its KISS framing.
 // Inline, so that test fixtures use them without linking this folder.
 #pragma once

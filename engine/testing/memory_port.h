@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A port whose receive queue is a buffer in memory, read in bulk; what is
 // written to it is dropped. rewind() offers the same bytes again.
 #pragma once

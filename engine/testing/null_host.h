@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host with no window and no desktop: menus, boxes, sounds and window
 // calls do nothing. What it answers to a clock setting and to a program
 // start is the caller's choice (by default both fail); it records the clock

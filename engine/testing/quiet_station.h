@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An engine with nothing outside it, for benches and fuzzers that drive it
 // in memory, and the scratch folder such a station keeps its files in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CABINET.EQN over arbitrary text: at most 20 views, names of at most 40
 // characters, and every view's equation evaluates without fault.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directory store reader and the hole-list percentage over arbitrary
 // bytes: reading must stay inside the data, keep its field limits and never
 // loop without moving on.

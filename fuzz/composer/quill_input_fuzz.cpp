@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composer's outside input: its command line, lines of the user list,
 // and texts that end up in the upload file's header. Whatever the texts, the
 // header built from them must read back with both checksums right.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message display program's outside input: its command line (written by
 // the browser from a satellite's header) and the message bytes it shows and
 // prints. Input: one settings byte, the command line, a zero byte, the message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the radio macro compiler and the radio side behind it with a
 // hostile radio definition: the input is the definition section, one
 // "Key=Value" per line (keys without case, first match wins, values cut to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS bytes as a TNC might send them, framed, decoded and dispatched with
 // every engine option that changes the path (SMACK, headers, clock, logs).
 // The first input byte picks the read sizes, so frames split at any point.

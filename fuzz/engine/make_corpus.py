@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpus of engine_kiss_dispatch_fuzz: KISS streams of the
 frames the dispatch routes (the first byte of each file is the option byte)."""
 import os

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole receive path of a running station: KISS bytes from the TNC go
 // through the receiver, the AX.25 dispatch, directory and file reception,
 // broadcast responses, queue announcements, the connected-mode link and the

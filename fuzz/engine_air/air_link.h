@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A StationRig on the air with a simulated satellite: the engine's port
 // joined to the simulator's KISS side in virtual time, with optional hostile
 // noise (random frames and bytes) between the satellite's frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpus of engine_air_fuzz: the KISS bytes a station heard
 // from the simulator in real passes, recorded with their timing in the
 // target's record format and cut into windows of a few kilobytes.

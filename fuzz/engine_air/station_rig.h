@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole station in memory: the engine with reception, requests and services
 // wired as the program wires them, a comm port the caller feeds with KISS
 // bytes, and virtual time. The fuzz target of the receive path, its corpus

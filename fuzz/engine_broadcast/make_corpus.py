@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed inputs of engine_reception_fuzz into fuzz/corpus/engine_reception_fuzz/.
 
 Each seed names the hostile part it carries."""

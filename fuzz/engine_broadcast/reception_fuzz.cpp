@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception of hostile input: directory and file frames, saved hole lists
 // (.HOL, TAVO.DHL) as found on disk. First byte: what the rest is.
 //   0  a "%lX.HOL" for file 0x77, then a frame of that file opens its slot

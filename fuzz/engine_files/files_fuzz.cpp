@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the engine reads back at start-up or during a session, as a
 // crash, a full disk or another program may have left it, read through the
 // program's own path (a station started on it, then ended). First byte:

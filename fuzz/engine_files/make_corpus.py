@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpus of engine_files_fuzz: one plausible file of each
 kind the engine reads back (the first byte of each seed names the kind), and
 the damaged forms a crash leaves (cut short, counts beyond the data)."""

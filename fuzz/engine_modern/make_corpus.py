@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Seeds for engine_modern_fuzz: what a modern server sends, each seed valid
 so the fuzzer starts from frames the station takes, in the input format of
 modern_fuzz.cpp. Writes into fuzz/corpus/engine_modern_fuzz."""

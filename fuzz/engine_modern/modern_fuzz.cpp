@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station working a modern server ("Protocol"=1) fed hostile frames: the
 // dispatch, directory fragments joined by their contents, file pieces
 // without the offset flag, queue lists, status texts, answers and link

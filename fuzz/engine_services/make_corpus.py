@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Seeds for engine_services_fuzz in fuzz/corpus/engine_services_fuzz/.
 
 First byte: 0 keps text, 1 telemetry frame, 2 poke. The hostile part of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The services' outside input. First byte: what the rest is.
 //   0  a KEPSET bulletin's text (from the air)
 //   1  a telemetry frame for the data-exchange slot (from the air)

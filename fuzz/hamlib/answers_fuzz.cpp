@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the hamlib driver with hostile daemons: the input is everything
 // the rotor daemon and the radio daemon send (split at the first NUL byte),
 // read through socket pairs while the driver runs every rotor and radio

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes on a bus connection: frames are taken or refused, never read out
 // of bounds, and every frame taken encodes back to the bytes it came from.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as CORVAN.INI: reads never fail or crash, and a write followed by
 // a read gives back what was written, whatever the rest of the file holds.
 #include <corvan/platform/profile.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AX.25 address fields from the air, and callsign texts from the settings.
 #include <corvan/shared/ax25_address.h>
 

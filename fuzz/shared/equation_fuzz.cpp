@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Equation bodies from TAVO.EQN and CABINET.EQN. The first byte picks the
 // engine's or the browser's dialect; a parsed equation is evaluated against a
 // record made from the input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A failed invariant in a fuzz target: stop loudly so libFuzzer (or the
 // replay) reports the input.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpora of the shared fuzz targets into fuzz/corpus/<target>/.
 
 Each seed is small and most carry one hostile byte, named in the comment next

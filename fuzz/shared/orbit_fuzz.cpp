@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the element-set readers and the orbit model: any text read as
 // two-line sets, and the same bytes read as a keps store, must give either no
 // elements or a model whose states are finite wherever it reports success.

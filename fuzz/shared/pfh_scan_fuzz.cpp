@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directory headers from the air: the item scanner, the field reader, the
 // whole-file checker and the directory entry block built from a header.
 #include <corvan/shared/dir_entry_block.h>

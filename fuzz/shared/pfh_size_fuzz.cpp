@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The incremental file-size finder fed with a download's first bytes in
 // frames. The first input byte picks the frame length; wherever the frames
 // are cut, the result must be that of one frame holding everything.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TAVO.INF as found on disk, then the status writers working on the table.
 #include <corvan/shared/request_table.h>
 

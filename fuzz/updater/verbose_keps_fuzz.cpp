@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the Verbose keps reader and the merge: any file must parse without a
 // fault, and every block must merge into the store without breaking the
 // record layout (a re-read store encodes to the same bytes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <corvan/hamlib/driver.h>
 #include <corvan/hamlib/protocol.h>
 #include <corvan/hamlib/results.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry points of libcorvan_hamlib.so, the same as the card driver's,
 // over one driver instance. Its settings come from skybus.ini, read when
 // the driver is enabled.

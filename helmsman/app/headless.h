@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `helmsman --headless`: tracking without a window until SIGTERM or SIGINT.
 // Log lines go to standard output as their plain text, coloured on a
 // terminal as the engine colours its own (blue notices, red errors).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helmsman's window: the pass list, where each satellite stands now
 // (azimuth, elevation, range, range rate), the polar plot of the coming
 // pass, the channel the engine chose, the "Switching" check box and the log.

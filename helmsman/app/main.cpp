@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helmsman, the ground-station controller: helmsman [--headless] | --passes [SAT] [HOURS].
 #include "helmsman_app.h"
 

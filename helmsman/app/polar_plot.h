@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sky seen from the station, north up: rings at 0, 30 and 60 degrees of
 // elevation, the track of the coming (or current) pass from AOS to LOS, and
 // the satellite's present place on it.

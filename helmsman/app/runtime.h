@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window and the headless runner share: the controller with the
 // Skybus rotor and radio, the bus endpoint of class "Helmsman" that takes the
 // engine's and the updater's messages, the engine link, and the one-second

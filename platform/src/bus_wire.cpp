@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus_wire.h"
 
 namespace corvan::platform::detail {

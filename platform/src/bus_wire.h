@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames of the program bus on a UNIX stream socket.
 //
 // Every frame is a 32-bit little-endian body length, then the body:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comm ports on ttys, ptys and KISS-over-TCP sockets. Both kinds are a
 // non-blocking descriptor with the two queues of the Windows comm driver in
 // front of it: received bytes are read from the device in bulk into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames of the data-exchange service on its UNIX socket: a 32-bit
 // little-endian body length, then the body: type(1) and the fields of that
 // type, strings as length(2) + bytes, data as length(4) + bytes, all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program start in place of WinExec. The command line never meets a shell:
 // the program is looked up by name and the argument text travels as one
 // argv element, so characters like ; $ ` | in a title or a file name stay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared blocks: one file per block in the runtime folder, named by handle.
 //
 // A process opens a block's file when it first locks it. fcntl record locks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small ASCII helpers of the platform layer (DOS names compare without case,
 // whatever the locale).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers for the suite's local sockets in the runtime folder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "postie_main.h"
 
 #include <corvan/platform/program_info.h>

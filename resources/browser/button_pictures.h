@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of Cabinet's toolbar buttons, drawn at run time. Numbered as
 // the program's button table names them (1 Send, 2 Send pressed, ... 35
 // AUTO3 idle); see buttonPicture.

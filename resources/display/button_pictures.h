@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of Lectern's toolbar buttons, drawn at run time and numbered
 // as the program's button table names them: 10/11 Reply, 20/21 Delete,
 // 30/31 OK (close), 40/41 Save, 50/51 Font, 60/61 Print, 70/71 Copy (72

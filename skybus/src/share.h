@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One driver instance for all programs of a user: the first process that
 // opens a driver hosts it (loads it and serves the others on a UNIX socket
 // in the runtime folder); the others forward their calls to it. The socket

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handle table and the forwarding to the drivers: hosted in this
 // process, or in the process that hosts them for the user (share.h). One
 // mutex guards everything; driver calls and forwarded requests are short

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The requests one process sends the process that hosts a driver, over a
 // UNIX socket: fixed-size records, little-endian, field by field.
 //

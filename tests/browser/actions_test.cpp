@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's message commands and dialogs, driven by command and control
 // id. Started programs are a stand-in that writes down its arguments.
 #include "app/main_window.h"

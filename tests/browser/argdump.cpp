@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the programs the browser starts: writes its arguments, each
 // ended by a NUL byte, to $CABINET_ARGDUMP_DIR/args-<pid>.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stand-ins for the window and the engine, recording what the browser's
 // logic does to them.
 #pragma once

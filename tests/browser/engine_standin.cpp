@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the engine's side of the request-table hand-over, on the
 // real program bus and shared blocks: registers "TAVO:MAIN" / "TAVO [AO-16]".
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The request-table hand-over between the browser's window and an engine
 // stand-in process, over the real program bus and shared blocks.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's window against the real engine program: `tavo --headless`
 // working a simulated satellite (satsim on a pty), both on the real program
 // bus. The engine starts first, so the browser uses the engine's table; when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cabinet's window and every dialog at 200 % and in a dark palette: no text
 // is cut by its widget, none is unreadable on its background.
 #include "app/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of Cabinet's list window in each fixed view, for looking
 // at: screenshots <folder>. Builds its own satellite folder with a store file
 // (fixtures from store_fixture.h), so it needs no station.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds directory store files, hole lists and message files for the
 // browser's tests and benchmarks. The headers are real PACSAT File Headers
 // made by the suite's header writer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the browser's window tests share: one offscreen application per test
 // program, and a scratch station folder for the window to open.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station folder for the composer's tests: CORVAN.INI with one or more
 // satellites, the suite folder, the satellite folder, and a host that records
 // what the composer shows and asks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composer's stages end to end on a station folder: start-up, the message
 // file, both stages of Send, the programs it waits for, and closing.
 #include <gtest/gtest.h>

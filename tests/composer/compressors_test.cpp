@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PKZIP and LHA wrappers beside the programs, called as the composer
 // calls them and as a person might.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attach Files and the operator-name dialog, driven by control id, and what
 // the main form does with the attach proposal.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message file's text: head, greeting with names from the user list,
 // quoting, signature; and the attachment proposals.
 #include <gtest/gtest.h>

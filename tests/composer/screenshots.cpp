@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the composer's window and dialogs: quill_screenshots <folder>.
 // Uses the station in $CORVAN_HOME (or a small one made in the folder).
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A message built by the composer goes up: the engine finds it in the upload
 // queue and sends it over the virtual air, and the simulated satellite,
 // which checks the header, takes it into its store.

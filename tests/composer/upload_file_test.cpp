@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upload file as the satellite sees it: read back with the suite's own
 // header reader and checker.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composer's window tests share one application for the whole test
 // program, on the offscreen platform unless the caller chose one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composer's window driven by control id, with real program starts (a
 // stand-in editor, the PKZIP wrapper) and a stand-in engine on the bus.
 #include <gtest/gtest.h>

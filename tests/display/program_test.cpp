@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lectern program itself: start, its window on the bus, the ends.
 #include <QCoreApplication>
 #include <QElapsedTimer>

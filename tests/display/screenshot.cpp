@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a picture of Lectern's window showing a sample message:
 // lectern_screenshot <file.png> [--print | --setup] (run under a display or
 // Xvfb). With --setup the picture is of the Printer Setup dialog.

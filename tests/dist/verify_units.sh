@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the systemd units with systemd-analyze verify, pointed at the built
 # tavo (verify wants the command to exist). Skipped (77) without systemd.
 set -u

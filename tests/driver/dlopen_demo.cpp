@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads libkestrel.so as a tracking program would, enables it on the
 // emulated card, tracks the rotor to 90/30 degrees in real time and tunes
 // the radio to 145.800 MHz, checking the bytes that reach the card.

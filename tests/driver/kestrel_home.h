@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scratch config folder per test with its own kestrel.ini, so tests never
 // read or write the user's settings.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Routing of AX.25 frames by address, the broadcast intake, the satellite's
 // status and efficiency, telemetry and the clock, keps and other stations.
 #include <corvan/shared/crc16.h>

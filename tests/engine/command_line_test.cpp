@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of tavo: modes, the --init answers, and the lines that
 // are refused with the reason.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An engine in memory: a fake comm port that records every write with its
 // virtual time, virtual timers and clock, a sink and a host that record what
 // the engine reports, and a scratch CORVAN.INI and satellite folder.

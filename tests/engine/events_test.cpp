@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the poll timer's automatic close, menu commands and the close.
 #include "core/command_ids.h"
 #include "core/timer_ids.h"

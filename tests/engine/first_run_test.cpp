@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first set-up: the answers asked for, the CORVAN.INI they make (read
 // back by the engine's own settings code), and no overwrite unless asked.
 #include <gtest/gtest.h>

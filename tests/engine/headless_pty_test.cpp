@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real `tavo --headless` against a pty that plays the TNC: the bytes it
 // writes, the lines it prints, and the shut-down on SIGTERM.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Weeks alone: the KISS log starts a new file each hour, old logs and the
 // pieces of files not heard for a month are removed and logged, and nothing
 // else is touched.

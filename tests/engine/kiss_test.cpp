@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The KISS receiver, the SMACK check, the transmit buffer and the KISS log.
 #include <corvan/shared/crc16.h>
 

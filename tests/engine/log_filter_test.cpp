@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a run without a window prints, by verbosity, and the journal
 // priority of each line.
 #include <gtest/gtest.h>

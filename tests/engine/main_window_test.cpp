@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window offscreen: menu ids and grayed items, title, logs, the
 // placement keys, the single instance and the close through the engine.
 #include "core/engine.h"  // before Qt: some engine names are Qt keyword macros

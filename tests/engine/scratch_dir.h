@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scratch folder as config home (CORVAN.INI) and runtime folder, with the
 // satellite directory "sat" inside it as the current directory while the
 // test runs; removed again at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the port, the TNC set-up bytes of each model and the timed
 // leave-KISS sequences.
 #include <corvan/shared/crc16.h>

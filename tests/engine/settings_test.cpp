@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CORVAN.INI as the engine reads it: defaults, override keys, the section
 // searches and the event sounds.
 #include <corvan/platform/profile.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What stops a start without a window, each with the line that names what to
 // fix and its own exit status; and one engine per configuration.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the engine's window tests share: the test program's application and
 // a scratch config home.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logs' rings, the double-click rules and the window layout formulas.
 #include <gtest/gtest.h>
 

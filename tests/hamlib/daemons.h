@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rotor and radio daemons' dummy devices ("-m 1") on loopback, on ports
 // chosen free at run time, for tests. Each daemon is stopped by its pid.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver against the daemons' dummy devices on loopback, and against a
 // scripted stand-in daemon for the answers a dummy never gives (a rotor that
 // does not move, garbled lines).

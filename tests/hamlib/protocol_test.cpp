@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The daemon protocol's pieces: answers read strictly, commands written
 // as the daemons take them, the suite's modes and the daemons' names.
 #include <corvan/hamlib/protocol.h>

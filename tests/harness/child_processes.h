@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Children of this test process, running or ended and never reaped.
 #pragma once
 

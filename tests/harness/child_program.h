@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program the test starts, with its standard output in a pipe (its errors
 // merged in or thrown away); ended with SIGTERM when the test lets go of it.
 #pragma once

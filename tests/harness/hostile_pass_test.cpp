@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pass in which the satellite broadcasts files named like the station's
 // own (its request table, its upload queue, its wrappers, its settings), with
 // every message folder the satellite folder and the wrappers beside the

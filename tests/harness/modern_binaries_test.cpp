@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real programs: `satsim --modern` serving KISS over loopback TCP, as a
 // software TNC does, and `tavo --headless` with "Protocol"=1 on
 // COM1=tcp:127.0.0.1:PORT working a pass against it.

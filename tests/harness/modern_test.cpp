@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Today's PACSAT servers over the virtual air: the simulator speaking their
 // dialect, and the engine with "Protocol"=1 working a whole pass against it.
 #include <gtest/gtest.h>

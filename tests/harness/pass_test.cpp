@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole passes over the virtual air: the engine and the simulator together.
 #include <gtest/gtest.h>
 

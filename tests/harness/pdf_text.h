@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of a PDF, page by page and line by line, as poppler's pdftotext
 // reads it (-layout), for tests that check every printed line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real programs over a real pty: satsim serving its sample files, read
 // first by the test itself and then by `tavo --headless`.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception over the virtual air: the station rebuilds a 30-entry directory,
 // downloads the files its equations want byte for byte, and resumes a
 // download cut off by the end of a pass from its saved hole list.

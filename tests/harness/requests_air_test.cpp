@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Requests and uploads over the virtual air: a satellite that broadcasts
 // only what it is asked for, and the whole store-and-forward loop.
 #include <gtest/gtest.h>

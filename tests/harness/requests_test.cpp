@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic station over the virtual air with nobody at the keyboard: a
 // satellite that broadcasts only what is asked for, frames lost both ways,
 // whole passes of directory fills, wanted downloads and uploads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files for a simulated satellite's store, made as a ground station's upload
 // would be: a full PACSAT File Header and a body.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two satellites on the same frequency: the station works the first; when
 // it sets and the second rises, frames from the second with "Switching" 1
 // make the engine leave the first (pass record, TNC shut-down) and enter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look the picture programs grab their windows in: the desktop's own, or
 // with CORVAN_SHOT_PALETTE=dark a dark palette, so that a reviewer sees
 // whether every text stays readable on a dark desktop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real `tavo`: a start that cannot work says why on stderr and ends with
 // its own status; engines of two configurations run side by side, the same
 // one twice is refused; log lines carry journal priorities under a service

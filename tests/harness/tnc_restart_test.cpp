@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real programs: `tavo --headless` against `satsim` on loopback TCP, as
 // a software TNC serves its KISS port, when that TNC stops and comes back in
 // the middle of a pass, and when it starts only after the engine; and

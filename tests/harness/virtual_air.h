@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual air: one engine and one simulated satellite in the same
 // process, the engine's comm port joined to the simulator's KISS side in
 // memory, and one virtual clock for both. A pass of many simulated minutes

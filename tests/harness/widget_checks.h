@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a reviewer looks for in a window: texts cut by their widget's width,
 // and texts whose colour is too close to their background to read.
 #pragma once

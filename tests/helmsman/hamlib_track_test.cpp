@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pass tracked end to end: the controller on a virtual clock drives the
 // rotor and radio daemons' dummy devices through Skybus and the hamlib
 // driver, on loopback. The rotor, read back from its daemon, stands within

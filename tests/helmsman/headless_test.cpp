@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `helmsman --headless` as a program: it starts, logs what it does, and ends
 // cleanly on SIGTERM, leaving the bus.
 #include <gtest/gtest.h>

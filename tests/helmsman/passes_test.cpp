@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Passes over the station against a reference computed once with an
 // independent implementation (tests/data/helmsman/make_pass_reference.py).
 #include <corvan/helmsman/catalogue.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A configuration folder of its own for one test: CORVAN.INI with the
 // station of the reference passes, and CORVAN.KEP holding the sample keps.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole pass on a virtual clock, second by second, with an in-memory
 // rotor, radio and engine: the rotor follows the track within the dead band,
 // the frequencies follow the range rate for the channel the messages chose,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on the real program bus: the engine's three channel messages
 // and the keps notices of the engine and the updater reach it, and it shows
 // the pass list, where the satellites stand and the plot of the pass.

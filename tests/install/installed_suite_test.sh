@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The suite as installed: `cmake --install` into a scratch root, then, from the
 # installed files alone,
 #   help   every installed program answers --help and --version (exit status 0,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a helper program as a real second process with pipes to its stdin
 // and stdout, for the tests that need two programs.
 #pragma once

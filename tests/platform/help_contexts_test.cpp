@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every help context a program of the suite can ask for has its page: the
 // contexts are read from the programs' sources (showHelp(n), connectHelp(...,
 // n) and the constants named k...HelpContext), and each must be an anchor

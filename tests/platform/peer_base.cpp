@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The second program of the cross-process tests that need no event loop:
 //   peer_base mem-take HANDLE FILE   copies a block to FILE and frees it
 //   peer_base mem-free HANDLE        frees a block

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The second program of the bus tests:
 //   peer_bus serve CLASS TITLE
 // registers one endpoint, prints "ready", and answers:

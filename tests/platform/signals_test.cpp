@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A SIGTERM that arrives while a program is still starting (before its
 // window exists) must not kill it: it waits and closes the window once the
 // event loop runs.

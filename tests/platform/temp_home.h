@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scratch folder per test that stands in for the config and runtime
 // folders, so tests never touch the user's own CORVAN.INI or bus.
 #pragma once

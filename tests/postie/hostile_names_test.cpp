@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files whose names and titles a stranger chose, filed by the real mail
 // processor and acted on by the browser in a scratch station where the suite
 // folder is the satellite folder, once with every message folder "." (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A running browser learns of a filed message from Postie at once and shows
 // MSG on its line.
 #include <QApplication>

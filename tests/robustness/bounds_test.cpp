@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hostile stream against the engine's memory: every list that input can
 // grow has a cap, and reaching it says so in red, once.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception's state on disk during a pass: what a crash would leave.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGKILL at many points of a pass. Each point runs a station in a child
 // process against the simulated satellite, in the same satellite folder,
 // until it is killed: half of the points by the parent after a seeded delay

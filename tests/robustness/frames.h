@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS frames of a satellite's broadcast as the station hears them, built
 // byte by byte so that a test can say exactly which field is hostile.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names and texts from the air never reach a path or a shell: a satellite may
 // send any file name, extension, user file name, gateway callsign or title,
 // and the station still writes only into its satellite folder, names its

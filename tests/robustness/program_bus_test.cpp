@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What other programs hand the engine: a browser that answers with a handle
 // the engine cannot use, and messages it does not know, change nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scratch folders for the robustness tests: a config home with the runtime
 // folder inside it, removed again at the end.
 #pragma once

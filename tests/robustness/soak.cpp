@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day at the station in virtual time: one session, a pass of the simulated
 // satellite every 90 minutes (15 minutes of contact), 20 % of the frames lost
 // both ways and random garbage between good frames, new files uploaded to the

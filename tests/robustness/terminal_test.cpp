@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts from the air printed by `tavo --headless`: the terminal sees no
 // control character but the sink's own colour codes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's broadcast as a ground station hears it, decoded field by
 // field with the shared codecs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FTL0 uploads to the simulated BBS, end to end over connected mode.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stations that send nonsense: the simulator must neither crash nor stop
 // broadcasting. Random frames aimed at both callsigns, every control byte,
 // truncated FTL0 packets and requests, from a fixed seed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connected mode on the BBS callsign.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Broadcast requests: the answers, the queue list and what gets broadcast.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A ground station's ears and mouth for the simulator tests: it runs a
 // Simulator in virtual time, records every frame it sends with the time it
 // arrived, and sends frames to it.

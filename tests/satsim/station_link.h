@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station's end of a connection to the simulated BBS, kept just well
 // enough to drive the BBS in tests: it numbers its I frames, acknowledges
 // the BBS's, and collects the FTL0 packets they carry.

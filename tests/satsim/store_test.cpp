@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The satellite's file store and the sample set.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <corvan/shared/air_name.h>
 #include <corvan/shared/message_path.h>
 

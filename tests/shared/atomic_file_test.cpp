@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file reads and atomic writes: the state files of the suite go through
 // these, so a folder, a FIFO or a missing file must give "no file", never a
 // throw or a hang.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <corvan/shared/pfh.h>
 #include <corvan/shared/pfh_size_scan.h>
 #include <corvan/shared/pfh_writer.h>

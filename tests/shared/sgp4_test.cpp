@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The orbit model against the published verification set and, for the
 // suite's own sample keps taken through the keps store, against an
 // independent implementation (tests/data/orbit, the scripts beside them).

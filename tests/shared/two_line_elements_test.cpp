@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two-line element sets and keps store records as orbital elements.
 #include <corvan/shared/keps_store.h>
 #include <corvan/shared/orbital_elements.h>

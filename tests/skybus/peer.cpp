@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second program on the same driver: opens rotor and radio to command
 // them, sets what its arguments say (azimuth elevation rx tx), prints
 // "ready" and holds everything until its stdin ends.

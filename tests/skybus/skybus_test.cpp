@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libskybus.so over the real libkestrel.so on its emulated card: the calls
 // reach the driver (checked with the driver's test entry points) and the
 // handle rules hold.

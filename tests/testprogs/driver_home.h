@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One scratch config folder per process with a kestrel.ini for the emulated
 // card: the driver reads it once, when Skybus first loads it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for libskybus.so: records the calls and answers what a test set.
 #pragma once
 

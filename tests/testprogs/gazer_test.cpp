@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gazer driven offscreen: against a stand-in Skybus for every display rule,
 // and once against libskybus.so and libkestrel.so on the emulated card.
 #include "driver_home.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gazer and Tinker over libskybus.so and the hamlib driver, against the
 // rotor and radio daemons' dummy devices on loopback: what Tinker commands
 // reaches the daemons and comes back in Gazer, a daemon's refusal is an

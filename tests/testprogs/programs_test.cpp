@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binaries: each starts offscreen on the emulated card, says what
 // it must on stderr, and ends cleanly on SIGTERM as on a close.
 #include "driver_home.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of Gazer and Tinker on the hamlib driver, for looking at:
 // testprogs_screenshots <folder>. Starts the rotor and radio daemons' dummy
 // devices on free loopback ports with its own config folder, commands the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tinker driven offscreen by control id: against a stand-in Skybus for the
 // reporting rules, and against libskybus.so and libkestrel.so on the
 // emulated card for the whole panel.

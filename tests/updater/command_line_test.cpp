@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The updater's command line.
 #include <corvan/updater/command_line.h>
 

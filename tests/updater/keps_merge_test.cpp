@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Merging blocks into the store by catalog number.
 #include <corvan/updater/keps_merge.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keps store record layout, byte for byte, and the store file.
 #include <corvan/shared/keps_store.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole run over a keps file: store read, merged and rewritten.
 #include <corvan/updater/keps_update.h>
 

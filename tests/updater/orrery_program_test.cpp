@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The orrery binary itself: started as another program would start it, with
 // its own configuration and runtime folders and a stand-in for the tracking
 // program that records what it is sent.

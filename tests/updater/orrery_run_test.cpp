@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One start of the updater without its window: which notices, and when the
 // tracking program is told.
 #include <corvan/updater/orrery_run.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading Verbose keps files: labels, conversions, block ends, DOS text rules.
 #include <corvan/updater/verbose_keps.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // satsim: a PACSAT satellite that speaks KISS, for demos and tests.
 #include <cstdio>
 #include <fstream>

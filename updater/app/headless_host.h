@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The updater without a display: the same run without a window; the
 // message-box host prints the notices.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one message the updater sends to the tracking program.
 #pragma once
 

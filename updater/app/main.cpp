@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Orrery, the keps updater: orrery "F~<keps file> K~A".
 #include "orrery_app.h"
 

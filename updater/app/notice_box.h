@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The updater's notices as the suite's message boxes.
 #pragma once
 

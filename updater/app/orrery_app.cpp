@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "orrery_app.h"
 
 #include "headless_host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The updater's start: command line, single instance, window or no display.
 #pragma once
 

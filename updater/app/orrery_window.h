@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The updater's window: class and title "Orrery", a small minimised window
 // that does all its work while it is created and then closes itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <corvan/updater/command_line.h>
 
 namespace corvan::updater {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The set-up runner of libkestrel.so: loads the dialogs plugin beside the
 // library when the process already runs a Qt widget application, else
 // answers DRVCNF_CANCEL without loading anything (a headless caller never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry point of libkestrel_setup.so, the one symbol it exports.
 #include <corvan/kestrel/dialogs/dialogs.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building blocks of the engine's dialogs: controls that carry their
 // resource id as objectName "id<number>", radio groups, and the OK / Cancel /
 // Help row. A dialog itself is named "dialog<number>".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's dialogs as the program opens them: the host's openDialog and
 // showHelp land here, and the browser's answers to message 2030 are handed
 // to the File Information window they belong to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialogs over the running engine: Fill File (2), File Information
 // (14) and Set State (8), thin windows over file_forms.h.
 #pragma once

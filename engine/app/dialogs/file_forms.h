@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the three file dialogs (Fill File, File Information, Set State) show
 // and what their OK does, without a window. They act on the shared request
 // table, the download slots and the fill requests of the running engine.

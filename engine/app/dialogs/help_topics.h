@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help contexts the engine opens and the page that explains each. Every
 // page carries the anchor "ctx<n>" of its context; the index page
 // (corvan.html) carries all of them too, so a context opened on it lands on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Select Satellite (9), Information (6) and About (5), thin windows over
 // session_forms.h.
 #pragma once

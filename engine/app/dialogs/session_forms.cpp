@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/dialogs/session_forms.h"
 
 #include <corvan/platform/profile.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Select Satellite, Information and About show and do, without a window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialogs over the running engine: General Setup (4), TNC
 // Settings (31), Broadcast Options (48) and Temporary Settings (41). Each is
 // a thin window over its form in setup_forms.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the four settings dialogs (General Setup, TNC Settings, Broadcast
 // Options, Temporary Settings) show and what their OK does, without a window.
 // A form holds the controls' contents as the operator left them: edit texts

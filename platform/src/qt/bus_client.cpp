@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bus's client side: SendMessage and PostMessage. Each call opens its own
 // connection to the endpoint: one frame out, for a send one reply back. While
 // a send waits it serves the messages sent to this thread's own endpoints, so

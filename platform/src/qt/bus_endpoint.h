@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bus endpoint's state, shared by the server side (bus_server.cpp, which
 // accepts and answers) and the client side (bus_client.cpp, whose waiting
 // send serves this thread's endpoints meanwhile).

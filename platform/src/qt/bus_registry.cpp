@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bus's registration files in the runtime folder.
 //
 // An endpoint listens on "ep-<time>-<pid>-<n>.sock" and describes itself in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bus's registration files: one "ep-*.id" beside each endpoint's socket
 // in the runtime folder, naming its window class and title.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bus's server side: an endpoint registers, accepts its callers' connections
 // (each caller's uid checked with SO_PEERCRED), runs their sent messages at
 // once and answers each, and queues posted ones for the event loop.

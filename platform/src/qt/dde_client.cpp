@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data-exchange service's client side: one conversation with a service,
 // its transactions answered synchronously (with a time-out) and its advises
 // delivered through the event loop or waited for.

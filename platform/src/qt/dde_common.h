@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What both ends of the data-exchange service need besides the frames
 // (dde_wire.h): where a service's socket lies, and deadline arithmetic.
 #pragma once

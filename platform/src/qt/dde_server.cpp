@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data-exchange service's server side: a service listens on its socket in
 // the runtime folder, holds one conversation per connected client (each
 // client's uid checked), answers its transactions through the callback and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <corvan/shared/store_record.h>
 
 #include <corvan/shared/pfh.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing CORVAN.KEP. The engine and the updater both rewrite the
 // whole file without a lock, so the write goes through a temporary file and a
 // rename: a reader sees the old store or the new one, never a short file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field-by-field codec of the keps store: every value is read and written at
 // its own offset, little-endian, never through a struct laid over the bytes.
 #include <corvan/shared/keps_store.h>

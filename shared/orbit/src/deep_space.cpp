@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The deep-space part of the model (orbits of 225 minutes or more): lunar and
 // solar perturbations and the 12- and 24-hour resonance terms, after the
 // revised Spacetrack Report #3 (its dscom, dsinit, dspace and dpper).

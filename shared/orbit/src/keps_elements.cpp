@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Orbital elements from a record of the keps store CORVAN.KEP.
 #include <corvan/shared/keps_store.h>
 #include <corvan/shared/orbital_elements.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SGP4 initialisation and propagation, after the equations of the revised
 // Spacetrack Report #3. Variable names are the report's.
 #include <corvan/shared/sgp4.h>

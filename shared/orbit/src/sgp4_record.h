@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The constants the model derives from one element set at initialisation, and
 // the deep-space terms. Names follow the report's variables, so the code reads
 // beside its equations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two-line element sets: every field is cut from its own columns and read as
 // a number on its own, so a damaged line is refused instead of read shifted.
 #include <corvan/shared/orbital_elements.h>

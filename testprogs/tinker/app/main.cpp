@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <corvan/tinker/tinker_dialog.h>
 
 #include <corvan/platform/program_info.h>

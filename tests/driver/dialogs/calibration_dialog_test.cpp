@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog 4000, the calibration wizard, and dialog 5000 behind Ctrl+Cancel.
 #include "dialog_fixture.h"
 

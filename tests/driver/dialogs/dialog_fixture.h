@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the dialog tests: one QApplication, a set-up target over a plain
 // Config and a scratch kestrel.ini, and helpers that answer modal dialogs
 // by control id.

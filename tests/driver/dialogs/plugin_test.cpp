@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs as a caller of libkestrel.so meets them: DRV_CONFIGURE and
 // ConfigDlgProc load the plugin inside a Qt application and run dialog 1000
 // over the driver's own settings.

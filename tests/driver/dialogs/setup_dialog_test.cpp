@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog 1000 and its port (2000) and band (3000) sub-dialogs.
 #include "dialog_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small stand-in for the browser's side of the request table, for the
 // two-program test:   browser_standin SATELLITE
 // It registers "Cabinet [SATELLITE]" and answers the engine's messages as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An engine in memory for reception tests: recording sink, host and program
 // bus, virtual clock, a scratch satellite folder as the current directory and
 // a scratch runtime folder for the shared blocks.

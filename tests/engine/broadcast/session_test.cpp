@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception inside a whole satellite session: entered and left through the
 // engine's own session steps, frames through the AX.25 dispatch.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine and a stand-in browser, two processes, share the request table
 // over the real program bus and a real shared block.
 #include <gtest/gtest.h>

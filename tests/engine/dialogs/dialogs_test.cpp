@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's dialogs offscreen, driven by control id: what each shows on
 // opening, what OK and Cancel do to the running engine, and that none of
 // them writes CORVAN.INI.

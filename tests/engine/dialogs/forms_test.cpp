@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs' forms without a window: number reading, the range
 // replacements, the offset arrows, the directory line, the help topics, and
 // the requests the file dialogs send.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the engine's main window, every dialog and the help window,
 // grabbed to PNG files in the folder given on the command line. Runs in a
 // scratch configuration of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window reaches the dialogs through the menu, Alt+T, the right
 // mouse button and the double clicks, and opens the help pages at their
 // contexts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The satellite's "Protocol" in the General Setup dialog, offscreen.
 #include "core/engine.h"  // before Qt: some engine names are Qt keyword macros
 

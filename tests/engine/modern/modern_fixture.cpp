@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "modern_fixture.h"
 
 #include <corvan/shared/pfh.h>

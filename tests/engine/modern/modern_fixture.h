@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine with the real reception and requests modules, fed frames as a
 // modern server builds them: both command/response bits and the reserved
 // SSID bits at 0.

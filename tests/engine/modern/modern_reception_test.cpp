@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directory and file broadcasts of a modern server: headers joined without
 // flags, the newest entry found by its upload time, file pieces without the
 // offset flag.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modern server's texts, answers, link frames and logins, and the file
 // number an upload must carry in its header.
 #include <gtest/gtest.h>

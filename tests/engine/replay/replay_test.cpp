@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pass heard live over the virtual air with Log KISS on, and its capture
 // replayed into an empty satellite folder: the replay must leave the same
 // directory store, hole lists and downloads, byte for byte, without a port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An engine in memory with the real requests module and the real reception
 // (request table, slots, directory hole list): frames are handed to the
 // dispatch as bytes, the frames the engine sent are read back from the fake

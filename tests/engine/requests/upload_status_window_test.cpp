@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Upload Status window offscreen, driven by control id.
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The telemetry service between two processes: the engine's service on the
 // platform's data-exchange module, orbiter-client as the telemetry decoder.
 #include <QCoreApplication>

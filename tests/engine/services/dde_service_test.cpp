@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The telemetry data-exchange service against a recording server: the KISS
 // form of the slot, the transactions a client can make, and when telemetry
 // is published.

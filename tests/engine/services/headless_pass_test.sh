@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A whole pass with the real programs: satsim on a pty, `tavo --headless
 # PACSIM` on it, orbiter-client watching the telemetry; SIGTERM ends tavo,
 # whose end-of-session procedure writes the pass record.

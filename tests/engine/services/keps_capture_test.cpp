@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keps capture: the columns of a two-line set, the epoch comparison, and
 // the store record that keeps its own name and station fields.
 #include <filesystem>

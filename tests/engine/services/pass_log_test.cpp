@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pass record in TAVO.LOG: its lines, the uploads folded in, and the
 // efficiency figure from the satellite's byte counts.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An engine in memory with the real service hooks: the engine test fixture's
 // fake port, sink and scratch folder, a host that answers questions as the
 // test says and runs a posted close the way the program's loop does, and a

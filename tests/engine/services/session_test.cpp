@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entering and leaving satellites: selection from the command line, the
 // whole shut-down and the next set-up after a change, switching to a heard
 // satellite, and the automatic close of timer 104.

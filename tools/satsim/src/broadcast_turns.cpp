@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What goes on the air between the status frames: the job at the head of
 // the queue, else the files and the directory in turn.
 #include <corvan/satsim/simulator.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian field writers and a bounds-checked reader for the wire
 // formats the simulator handles.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One request in the broadcast queue and how far its answer has got.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The broadcast queue: requests heard and answered at once, one first-in
 // first-out queue for every station with a few places each, its PBLIST text,
 // and the requests of the neighbouring stations.

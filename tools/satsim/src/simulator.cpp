@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's clock and transmitter: frames heard from the stations,
 // time moved on, one frame at a time put on the air at the bit rate. The
 // queue of requests, the status frames and what is broadcast in turn live

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames between the broadcast: PBFULL, PBLIST or PBSHUT, BBSTAT and
 // STATUS, TLM with the clock, KEPSET.
 #include <corvan/satsim/simulator.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions between A/D steps and degrees with the stored calibration, in
 // the driver's integer arithmetic (truncating division).
 //

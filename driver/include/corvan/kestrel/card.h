@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card's four 8-bit I/O registers as the driver sees them. Two backends
 // stand behind this: real port I/O (port_card.h) and an emulated card
 // (emulated_card.h). Addresses are absolute port numbers, base + 0..3.

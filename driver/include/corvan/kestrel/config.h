@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver's settings file kestrel.ini in the config folder: the card's
 // address and skews, the rotor calibration and park position, the two serial
 // channels and the four radio slots. Read at library load; the set-up

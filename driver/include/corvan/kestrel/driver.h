@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One driver instance (one card): the configuration, the chosen card
 // backend, the rotor loop and the radio side behind the three message
 // entry points. Every entry point, the timer callback included, runs under

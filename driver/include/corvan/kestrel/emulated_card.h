@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An emulated card for tests and the driver test programs: an A/D converter
 // fed by a rotor model that turns while its direction lines are set, and two
 // serial channels in the manner of a 2651 that record every byte written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Kestrel: the rotor and radio driver of the Zodezod card, as a shared library
  * (libkestrel.so). Tracking programs (through the bus library) and the driver
  * test programs load it with dlopen and call the entry points below.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Test support of libkestrel.so: extra entry points that reach the emulated
  * card inside the loaded driver, for tests and the driver test programs.
  * While the driver runs on the real card they change nothing and answer -1

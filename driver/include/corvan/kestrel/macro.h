@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The radio macro language: a macro value from kestrel.ini compiled into at
 // most 128 bytes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number formats in which radios take a frequency (hertz, unsigned
 // 32-bit), named by the "Frequency" key of a radio's definition.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real card through x86 port I/O. Reaching the ports needs the I/O
 // privilege (root or CAP_SYS_RAWIO); without it open() fails and no port is
 // ever touched.

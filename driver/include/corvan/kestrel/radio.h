@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Radio control: programs the card's two serial channels, chooses the
 // transmit and receive radio by band, and turns frequencies and modes into
 // the bytes of each radio's macros. Only sends; nothing is read back from

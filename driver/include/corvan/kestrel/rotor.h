@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rotor loop: samples the two position voltages every tick, converts
 // them to degrees, starts and stops the direction lines to reach the
 // commanded position, detects a stalled rotor and parks the antenna some

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timers of the rotor loop: periodic and one-shot timers carrying a user
 // value, delivered to one callback. ThreadTickSource runs them on a timer
 // thread in real time; VirtualTickSource fires them only when a test moves

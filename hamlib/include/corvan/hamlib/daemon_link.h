@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One TCP connection to a rotor or radio daemon, made when first needed and
 // made again after the daemon went away. Each command is one line out and
 // a known number of lines back; every wait is bounded.

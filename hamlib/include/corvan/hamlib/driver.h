@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hamlib driver: the rotor and radio messages of a rotor/radio driver
 // turned into commands of the rotor daemon and the radio daemon. One mutex
 // guards everything; every daemon wait is bounded (see daemon_link.h).

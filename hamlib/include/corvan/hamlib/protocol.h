@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text protocol of the rotor and radio daemons: one command line out,
 // value lines or one "RPRT n" line back. Pure functions: the commands this
 // driver sends and the readings of the answers, bounds-checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Results of the hamlib driver beyond the card driver's (0 success, 1 the
  * query answer, 2 bad unit, 11 unsupported): what the daemon behind a device
  * made of a call, in the bus's codes for devices behind a controller. They

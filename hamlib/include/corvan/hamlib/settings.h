@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the daemons are and how the devices behind them count, from
 // [Hamlib] of skybus.ini (the file whose [Drivers] chose this driver):
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stall detection for one rotor axis behind a daemon: the daemon reports
 // positions only, so an axis counts as stalled when a move is commanded
 // (the reading is off the target by more than the tolerance) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The satellites Helmsman follows, each with its orbit model from the newest
 // element set found for it in the keps store and the two-line file.
 #pragma once

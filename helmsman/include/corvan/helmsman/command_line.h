@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // helmsman [--headless] [--from TIME] [--speed N] | --passes [SAT] [HOURS] [--from TIME]
 //
 // --passes prints the coming passes and ends; --headless tracks without a

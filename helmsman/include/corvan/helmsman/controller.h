@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helmsman's whole state: the satellites and their passes, the channel the
 // engine chose, and the tracker. The window and the headless runner feed it
 // the clock and the messages from the bus; it drives the rotor, the radio and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Helmsman drives: the antenna rotor, the radio, and the engine, as
 // small interfaces, so that tests put in-memory stand-ins in their place.
 #pragma once

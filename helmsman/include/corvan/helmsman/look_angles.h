@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a satellite stands in the sky of the station: azimuth, elevation,
 // range and range rate from the model's TEME state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pass list of several satellites and its text form for `--passes`.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The passes of a satellite over the station: when it rises above the
 // horizon (AOS), when it sets (LOS), and how high it climbs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `helmsman --passes`: the pass list printed to a stream, without a window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helmsman's settings: the station's position from [Station] of CORVAN.INI,
 // the satellites of the configuration with their frequencies from
 // [Satellite n], and the program's own section [Helmsman].

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rotor and the radio through libskybus, which loads whichever driver
 // skybus.ini names (the card driver, the hamlib driver, ...).
 #pragma once

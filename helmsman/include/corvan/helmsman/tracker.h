@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tracking one pass: the rotor follows the satellite (commanded a little
 // ahead of it, and only when it has moved out of the dead band), the radio
 // is retuned for Doppler, and at LOS the antenna goes to its park position.

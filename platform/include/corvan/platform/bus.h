@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program bus: FindWindow / SendMessage / PostMessage between the suite's
 // programs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comm ports in place of the Windows communications driver (OpenComm and
 // friends).
 //

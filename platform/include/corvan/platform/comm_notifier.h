@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives a CommPort from the Qt event loop, in place of WM_COMMNOTIFY: a
 // notice when input waits, and the transmit queue pumped into the device.
 #pragma once

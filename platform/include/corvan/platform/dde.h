@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A local data-exchange service in place of DDEML: a server offers a service
 // name; clients open conversations on a topic, start advise loops on items,
 // request and poke data. Data carries a format name ("AX25KISS") where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen fonts kept in CORVAN.INI as the parts of a Windows LOGFONT
 // ("Font Size", "Font Type", "Font Pitch", "Font Name").
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help in place of WinHelp: HTML pages with one anchor per context number,
 // shown in one help window per program.
 //

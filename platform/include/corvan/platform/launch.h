@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WinExec in place: starting the suite's programs and the outside ones.
 //
 // "CABINET.EXE AO-16": the program part (up to the first blank) is matched

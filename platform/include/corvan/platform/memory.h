@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Movable global memory blocks shared between the suite's programs
 // (GlobalAlloc(GMEM_MOVEABLE) / GlobalLock / GlobalUnlock / GlobalFree).
 //

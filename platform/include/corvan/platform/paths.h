@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the suite keeps its files on Linux, and how the Windows-style paths
 // stored in CORVAN.INI are read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing in place of the printer device context of WIN.INI: the printer
 // named in [windows] "device" ("name,driver,port"), else the system's default
 // printer, else a PDF file in a folder the caller gives (the satellite

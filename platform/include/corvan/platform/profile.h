@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Private-profile (INI) files with the semantics of the Windows profile calls.
 //
 // Section and key names compare without regard to case; the first matching

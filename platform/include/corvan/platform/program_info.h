@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --help and --version, the same for every program of the suite, answered
 // before a program opens a window, reads its settings or touches a file.
 #pragma once

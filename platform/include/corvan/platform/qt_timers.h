@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window timers: one QTimer per id on the thread's Qt event loop.
 #pragma once
 

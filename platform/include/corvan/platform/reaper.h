@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reaping the programs this one started: a started program (winExec,
 // startProgram, openWithDesktop) that ends would otherwise stay behind as a
 // zombie until this program ends.

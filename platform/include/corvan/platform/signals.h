@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGTERM and SIGINT end a windowed program as its close (WM_CLOSE) does,
 // so that state is handed over and saved as after a close by hand.
 #pragma once

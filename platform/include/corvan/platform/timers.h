@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window timers as the protocol code sees them: numbered timers with a period,
 // started and killed by id, firing on the owner's event loop. Starting an id
 // that runs already restarts it with the new period (SetTimer semantics).

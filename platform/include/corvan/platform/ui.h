@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes, dialog controls by id, and menu commands by id.
 //
 // Every message box of the suite goes through one host object. The default

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Postie: the least mail processor the suite needs. It takes the finished
 // downloads the engine names ("S~<satellite> F~<file or *.DL>") and files each
 // received message where the browser looks for it (see the browser's message

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing a file in one step: the data goes to a temporary file beside it,
 // is flushed to disk and renamed over the old name, so a reader (or a crash)
 // sees either the old file or the new one, never a half-written one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AX.25 addresses as they travel on the air: six callsign characters, each
 // shifted left by one bit and padded with shifted spaces (0x40), then the SSID
 // byte. In the SSID byte bits 1-4 hold the SSID, bit 0 marks the last address

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two 16-bit checks of the link.
 //
 // CRC-16/ARC guards SMACK frames between the engine and its TNC: reflected

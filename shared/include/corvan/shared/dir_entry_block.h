@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 183-byte block that describes one new directory entry, posted by the
 // engine to the browser. Fixed offsets, texts zero-terminated inside their
 // fields, numbers little-endian:

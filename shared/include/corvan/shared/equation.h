@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selection-equation language shared by the engine (TAVO.EQN) and the
 // browser (CABINET.EQN): the body of one equation, the part between '{' and
 // '}', parsed into a term list and evaluated against one directory entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window message numbers between the suite's programs (WM_USER = 0x400).
 #pragma once
 

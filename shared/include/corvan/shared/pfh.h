@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PACSAT File Header: the header in front of every file on the satellite and
 // of every entry of its broadcast directory.
 //

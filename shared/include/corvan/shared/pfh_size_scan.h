@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Learning a download's total size from its header while the file arrives
 // frame by frame, in file order. The scan keeps just enough state between
 // frames to resume in the middle of an item: the bytes of an item still to

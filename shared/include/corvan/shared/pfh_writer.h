@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a PACSAT File Header in front of a body (the composer's upload
 // files, and test fixtures).
 #pragma once

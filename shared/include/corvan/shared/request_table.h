@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of download wishes that the engine and the browser share: 1000
 // packed records of file number (4 bytes), time stamp (4 bytes, seconds since
 // 1970 when the record was taken for the file, 0 in a free record) and status

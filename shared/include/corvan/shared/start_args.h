@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The suite's start arguments: key~value pairs separated by line feeds, as
 // one program writes them onto another's command line ("S~%s",
 // "D~%s\nS~%s\nT~%s\nF~%s", "F~%s\nS~%s\nN~%lu\n...").

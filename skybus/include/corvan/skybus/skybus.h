@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Skybus: the least library between tracking programs and the installed
  * rotor/radio drivers. It loads a driver library (libkestrel.so or any other
  * with the same entry points) with dlopen, enables it once, and turns each

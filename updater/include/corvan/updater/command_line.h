@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The updater's command line: "F~<keps file> K~<layout letter>", the two
 // arguments separated by a blank. Each key is found by substring search.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Merging keps blocks into the store, keyed by catalog number.
 #pragma once
 

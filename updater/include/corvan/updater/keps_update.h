@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One run of the updater over a Verbose keps file: read the store, merge every
 // block, write the whole store back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one start of the updater does, apart from its window: the work that
 // runs while the window is created, with the notices and the message to the
 // tracking program handed to a host (the window, or a test).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reader of keps files in the Verbose layout:
 //
 //   Satellite: AO-16

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names from the air. A file's name in its header was chosen by whoever
 // uploaded it; before it names a file of this station it passes this one
 // rule, in every program that turns it into a path. It must be one plain

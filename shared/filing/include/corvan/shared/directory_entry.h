@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One file of a satellite's broadcast directory as the station's programs
 // read it from the directory store (the browser's list, the mail processor's
 // filing).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filing a received message at its message path. Received files are data:
 // each is written as a new file with mode 0644, and nothing that is already
 // there is replaced, whatever it is (an earlier file, a program, a link).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a received file of a directory entry lies: the message path. The
 // mail processor files each message there and the browser, the display
 // program and the composer look for it there; all of them take the place

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys of CORVAN.INI that say where a satellite's files lie and how
 // received messages are filed: read alike by the browser and the mail
 // processor, so that both look in the same places.

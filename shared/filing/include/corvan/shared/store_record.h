@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading one record of the engine's directory store (TAVO%04u.PFH): a
 // PACSAT File Header as the directory entry the programs work with. A
 // finished download begins with the same header, so the mail processor reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the keps store lives: "CORVAN.KEP" in [General] "Corvan Directory" of
 // CORVAN.INI. The updater and the engine's keps capture must agree on it, so
 // both take the path from here.

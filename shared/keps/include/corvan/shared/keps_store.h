@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keps store CORVAN.KEP: orbital elements of up to 50 satellites for the
 // tracking program, kept by the updater and by the engine's keps capture.
 //

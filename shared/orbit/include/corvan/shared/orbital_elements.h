@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mean orbital elements of one satellite, as a two-line element set or the
 // keps store gives them, in the units of those sources.
 #pragma once

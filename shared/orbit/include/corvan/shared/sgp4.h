@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SGP4/SDP4 orbit model of the revised Spacetrack Report #3 (2006
 // revision, "improved" operation mode), with the WGS-72 constants the element
 // sets are fitted with. Positions and velocities are in the TEME frame of the

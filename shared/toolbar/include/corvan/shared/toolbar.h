@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolbar component ("Toolbar" with "Toolbar Button" children) used by the
 // directory browser and the message display program.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a test program says about a non-zero result of a Skybus call.
 #pragma once
 

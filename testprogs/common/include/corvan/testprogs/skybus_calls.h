@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Skybus calls a test program makes, as a table of function pointers:
 // the real libskybus.so by default, a stand-in in tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gazer, the passive monitor: opens the rotor and the radio through Skybus
 // and once a second shows elevation, azimuth, stall notes, both frequencies
 // and both modes. A device without a driver or with an error shows empty

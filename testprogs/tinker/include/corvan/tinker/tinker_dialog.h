@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tinker, the interactive panel: one button per Skybus call, so that a
 // developer can open, command, query and close the rotor and the radio by
 // hand; every non-zero result is shown in a warning box "Returned %04x"

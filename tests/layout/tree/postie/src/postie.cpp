@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every include a program may make, and the three it may not.
 #include <corvan/platform/paths.h>
 #include <corvan/shared/store.h>

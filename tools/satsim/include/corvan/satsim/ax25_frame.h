@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AX.25 frames as the simulator builds and reads them: two addresses (no
 // digipeaters), a control byte, a PID for I and UI frames, the information.
 #pragma once

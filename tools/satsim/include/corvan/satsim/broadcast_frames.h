@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information fields of the two broadcast frames (both UI frames to
 // QST-1 from the broadcast callsign). Numbers are little-endian; each field
 // ends with the CRC-16/XMODEM of the bytes before it, high byte first.

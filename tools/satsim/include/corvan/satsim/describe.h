@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One-line descriptions of PACSAT files and of directory stores (headers one
 // after another), for the demo's summary of what a station received.
 #pragma once

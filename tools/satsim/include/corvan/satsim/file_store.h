@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The satellite's files. Each begins with a PACSAT File Header; the store
 // gives each file its number and its upload time and keeps the directory in
 // upload-time order (oldest first). The copy it keeps is the file as the

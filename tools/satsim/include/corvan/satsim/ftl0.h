@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FTL0 upload server of one connection. FTL0 packets travel as a byte
 // stream inside the connection's I frames: a 2-byte header (length bits 0-7;
 // type in bits 0-4 and length bits 8-10 in bits 5-7 of the second byte), then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The satellite's own Keplerian elements as a two-line element set, for the
 // KEPSET frame and the sample keps bulletin.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS framing of the simulator's side of the serial line: it plays the TNC
 // and the satellite at once, so it frames what it "hears from the air" for
 // the ground station and unframes what the station sends.

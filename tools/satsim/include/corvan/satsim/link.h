@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BBS side of AX.25 connected mode: stations connect to the BBS callsign
 // (SABM/UA), exchange I frames in a window of up to 7 with RR, RNR and REJ,
 // and leave with DISC. Unacknowledged I frames are polled for with T1 and

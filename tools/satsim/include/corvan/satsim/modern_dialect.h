@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialect of the PACSAT servers flying now (Linux programs behind a
 // software TNC), as the simulator speaks it with SimConfig::modern:
 // - file frames: the offset flag 0x02 clear, no length field, 0x20 on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Broadcast requests as ground stations send them: UI frames to the broadcast
 // callsign, PID 0xBB for a file, PID 0xBD for directory spans.
 #pragma once

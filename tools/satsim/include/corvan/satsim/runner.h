@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the simulator in real time: a poll() loop over a pty or a TCP
 // listener on 127.0.0.1 that feeds the station's bytes in, writes the
 // simulator's bytes out, and maps real time to simulated time by the time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small set of satellite files for demos and tests: text messages (one
 // addressed to a given station), a keps bulletin and a small picture, each
 // with a complete PACSAT File Header and correct checksums.

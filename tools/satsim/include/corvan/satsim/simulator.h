@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated satellite as an object: fed the station's KISS bytes and the
 // time, it produces KISS bytes. It paces its transmitter at the link's bit
 // rate in its own (virtual) milliseconds and never sleeps; the caller moves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver's set-up and calibration dialogs (Qt). Each control carries its
 // resource id as objectName "id<number>"; OK and Cancel are ids 1 and 2.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the set-up dialogs edit and watch, as an interface with virtual
 // members only: the dialogs live in a plugin of their own (so libkestrel.so
 // never needs Qt), and a vtable is all that crosses from the driver into it.
