@@ -136,8 +136,16 @@ std::string configurationText(const InitAnswers& a) {
        "; the engine reads this file at each satellite selection.\n"
     << "[General]\nSatellites=" << a.satellites.size() << "\nComms Settings=1\n"
     << "Corvan Directory=" << data.string() << "\n"
-    << "\n[Station]\nCallsign=" << a.callsign << "\n"
-    << "\n[Ports]\nCOM1=" << a.port << "\n"
+    << "\n[Station]\nCallsign=" << a.callsign << "\n";
+  if (!a.position.empty()) {
+    // The ground-station controller's pass prediction reads these.
+    const auto first = a.position.find(',');
+    const auto second = a.position.find(',', first + 1);
+    s << "Latitude=" << a.position.substr(0, first) << "\nLongitude="
+      << a.position.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1) << "\n";
+    if (second != std::string::npos) s << "Height=" << a.position.substr(second + 1) << "\n";
+  }
+  s << "\n[Ports]\nCOM1=" << a.port << "\n"
     << "\n[Comms 1]\nName=TNC\nPort=1\n";
   // A software TNC needs nothing: its defaults are plain KISS.
   if (a.tncType != 0) s << "TNC Type=" << a.tncType << "\n";

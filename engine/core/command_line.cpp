@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/command_line.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 #include <corvan/shared/ax25_address.h>
 
@@ -17,6 +20,27 @@ std::string upper(std::string s) {
 bool validCallsign(const std::string& call) {
   shared::Ax25Address a;
   return !call.empty() && shared::encodeAddress(call, a) == 0;
+}
+
+// "LAT,LON" or "LAT,LON,HEIGHT": plain decimal numbers, latitude -90..90,
+// longitude -180..180, a height of -1000..100000 metres.
+bool validPosition(const std::string& text) {
+  const auto commas = std::count(text.begin(), text.end(), ',');
+  if (commas < 1 || commas > 2) return false;
+  double v[3] = {0, 0, 0};
+  std::size_t count = 0, at = 0;
+  while (count < 3) {
+    const std::size_t comma = text.find(',', at);
+    const std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (part.empty() || part.find_first_not_of("+-.0123456789") != std::string::npos) return false;
+    char* end = nullptr;
+    v[count++] = std::strtod(part.c_str(), &end);
+    if (end != part.c_str() + part.size()) return false;
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  if (count < 2) return false;
+  return std::fabs(v[0]) <= 90 && std::fabs(v[1]) <= 180 && v[2] >= -1000 && v[2] <= 100000;
 }
 
 // A satellite name as the engine looks it up: at most nine letters, digits
@@ -123,6 +147,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--data") {
       initOnly = true;
       value(c.answers.dataFolder);
+    } else if (a == "--position") {
+      initOnly = true;
+      std::string text;
+      if (value(text)) {
+        if (validPosition(text))
+          c.answers.position = text;
+        else
+          fail("--position wants LAT,LON[,HEIGHT]: degrees north -90..90, east -180..180, metres: " + text);
+      }
     } else if (a == "--tnc-type") {
       initOnly = true;
       std::string text;
@@ -138,7 +171,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       words.push_back(a);
     }
   }
-  if (initOnly && !c.init) fail("--callsign, --port, --satellite, --data, --tnc-type and --force go with --init");
+  if (initOnly && !c.init)
+    fail("--callsign, --port, --satellite, --data, --position, --tnc-type and --force go with --init");
   if (c.init && (c.headless || !c.replayFile.empty())) fail("--init does not go with --headless or --replay");
   if (c.syncOption && c.replayFile.empty()) fail("--live-sync and --no-sync go with --replay");
   if (c.init && !words.empty()) fail("--init takes no satellite name; use --satellite NAME,BCST-CALL,BBS-CALL");
@@ -152,7 +186,7 @@ const char* helpText() {
        tavo --headless [-q | -v] [--config DIR] [SATELLITE]
        tavo --replay FILE [--live-sync] [SATELLITE]
        tavo --init [--config DIR] [--callsign CALL --port PORT --satellite NAME,BCST,BBS ...]
-                   [--data DIR] [--tnc-type N] [--force]
+                   [--data DIR] [--position LAT,LON[,HEIGHT]] [--tnc-type N] [--force]
 
 The PACSAT protocol engine: receives a satellite's broadcast directory and
 files through a KISS TNC, asks for what is missing and uploads the queue.
@@ -180,6 +214,9 @@ Options:
                       more satellites); PACSIM alone is the simulator satsim
     --data DIR        satellite folders go in DIR/NAME (default
                       $XDG_DATA_HOME/corvan, else ~/.local/share/corvan)
+    --position LAT,LON[,HEIGHT]
+                      the station's place for pass prediction: degrees
+                      north and east, metres above sea level
     --tnc-type N      the TNC model for a serial port, 1-8 (8: already KISS)
     --force           replace an existing CORVAN.INI
   -h, --help        this text

@@ -21,6 +21,9 @@ struct InitAnswers {
   std::vector<SatelliteAnswer> satellites;
   std::string dataFolder;                    // satellite folders go in here (default XDG data)
   int tncType = 0;                           // 0: by the port (KISS for TCP and ptys)
+  // The station's place for pass prediction: "LAT,LON[,HEIGHT]" as given
+  // (degrees north and east, metres); empty: not written.
+  std::string position;
   bool force = false;                        // replace an existing configuration
 };
 

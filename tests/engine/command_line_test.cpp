@@ -21,7 +21,8 @@ TEST(CommandLine, ModesOptionsAndTheSatelliteName) {
   EXPECT_EQ(c.satellite, "SAT");
 
   c = parseCommandLine({"--init", "--config", "/etc/corvan/a", "--callsign", "n0call-1", "--port", "tcp:localhost:8001",
-                        "--satellite", "pacsim", "--satellite", "sat2,sat2-11,sat2-12", "--force"});
+                        "--satellite", "pacsim", "--satellite", "sat2,sat2-11,sat2-12", "--position", "52.2,-1.5,120",
+                        "--force"});
   ASSERT_TRUE(c.error.empty()) << c.error;
   EXPECT_TRUE(c.init && c.answered && c.answers.force);
   EXPECT_EQ(c.config, "/etc/corvan/a");
@@ -31,6 +32,7 @@ TEST(CommandLine, ModesOptionsAndTheSatelliteName) {
   EXPECT_EQ(c.answers.satellites[0].bbsCall, "PACSIM-12");
   EXPECT_EQ(c.answers.satellites[1].name, "SAT2");
   EXPECT_EQ(c.answers.satellites[1].bbsCall, "SAT2-12");
+  EXPECT_EQ(c.answers.position, "52.2,-1.5,120");
 }
 
 TEST(CommandLine, BadLinesAreRefusedWithTheReason) {
@@ -47,6 +49,10 @@ TEST(CommandLine, BadLinesAreRefusedWithTheReason) {
       {{"--init", "--satellite", "A,B-99,C"}, "NAME,BCST-CALL,BBS-CALL"},
       {{"--init", "--satellite", "TENLETTERS,X-1,X-2"}, "NAME,BCST-CALL,BBS-CALL"},
       {{"--init", "--tnc-type", "9"}, "1 to 8"},
+      {{"--init", "--position", "91,0"}, "LAT,LON[,HEIGHT]"},
+      {{"--init", "--position", "52.1"}, "LAT,LON[,HEIGHT]"},
+      {{"--init", "--position", "52,1,2,3"}, "LAT,LON[,HEIGHT]"},
+      {{"--init", "--position", "52,x"}, "LAT,LON[,HEIGHT]"},
       {{"--init", "--headless"}, "does not go with"},
       {{"--init", "SAT"}, "takes no satellite name"},
       {{"--no-sync"}, "go with --replay"},

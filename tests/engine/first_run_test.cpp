@@ -77,6 +77,13 @@ TEST(FirstRun, AnswersAreAskedForUntilTheyAreGood) {
   EXPECT_NE(out.str().find("That is not a callsign"), std::string::npos);
   EXPECT_NE(out.str().find("Not a choice: X"), std::string::npos);
   EXPECT_NE(configurationText(a).find("TNC Type=7\n"), std::string::npos);
+  EXPECT_EQ(configurationText(a).find("Latitude="), std::string::npos) << "no position, no keys";
+  // The station's place, for the ground-station controller's passes.
+  a.position = "52.2,-1.5,120";
+  EXPECT_NE(configurationText(a).find("[Station]\nCallsign=G0ABC-2\nLatitude=52.2\nLongitude=-1.5\nHeight=120\n"),
+            std::string::npos);
+  a.position = "-33.9,151.2";
+  EXPECT_NE(configurationText(a).find("Latitude=-33.9\nLongitude=151.2\n\n"), std::string::npos);
 
   // Defaults on empty answers; input that ends early is an answer missing.
   InitAnswers b;
