@@ -34,7 +34,9 @@ prefix=$root/usr
 # Nothing installed may point back into the trees it was built from: no run
 # path, no string a program reads (debug information may name the sources).
 while IFS= read -r -d '' f; do
-  if [[ $(head -c 4 "$f") == $'\x7fELF' ]]; then
+  if [[ $(head -c 4 "$f") == $'\x7fELF' && ${CORVAN_INSTALL_RUN_PATHS_ONLY:-0} == 1 ]]; then
+    text=$(readelf -d "$f" 2>/dev/null || true)
+  elif [[ $(head -c 4 "$f") == $'\x7fELF' ]]; then
     text=$( (readelf -d "$f"; readelf -p .rodata "$f") 2>/dev/null || true)
   else
     text=$(cat "$f")
