@@ -41,17 +41,7 @@ class Program : public corvan::harness::ChildProgram {
       : ChildProgram(argv, env, Errors::Merge) {}
 };
 
-int freeLoopbackPort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
+using corvan::harness::freeLoopbackPort;
 
 bool has(const std::string& text, const std::string& what, std::size_t from = 0) {
   return text.find(what, from) != std::string::npos;
