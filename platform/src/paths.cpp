@@ -3,6 +3,7 @@
 
 #include <corvan/platform/profile.h>
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,12 +111,23 @@ fs::path runtimeDir() {
 
 namespace {
 
-// Names with at most this many letters are found by trying each of their
-// case variants: on a folder of thousands of files (a station's satellite
-// folder) that is far cheaper than reading the folder, and the usual lookup
-// is a miss (is there a .HOL for this file?) that the kernel answers from
-// its cache of names. 2^8 tries at most; longer names read the folder.
+// A name missing in exactly its own spelling is looked for in one of two
+// ways. Reading the folder costs about a hundredth of a microsecond per byte
+// of its listing (the folder's st_size, on ext4 and tmpfs alike); trying a
+// name's case variants costs one lstat (0.6 to 2.5 us) for each of its 2^n
+// spellings. A station's satellite folder grows to thousands of files, where
+// the usual lookup (is there a .HOL for this file?) is a miss that the
+// kernel answers from its cache of names: there the variants win. A new or
+// small folder is read whole. Names with more than 8 letters always read it.
 constexpr int kMaxTriedLetters = 8;
+constexpr std::uintmax_t kListingBytesPerVariant = 64;
+
+bool listingIsCheaper(const fs::path& dir, int letters) {
+  if (letters > kMaxTriedLetters) return true;
+  struct stat st {};
+  if (::stat((dir.empty() ? fs::path(".") : dir).c_str(), &st) != 0) return false;
+  return static_cast<std::uintmax_t>(st.st_size) <= (kListingBytesPerVariant << letters);
+}
 
 std::optional<fs::path> tryCaseVariants(const fs::path& dir, const std::string& name) {
   // The whole path is built once and its name's letters flipped in place:
@@ -150,14 +162,19 @@ std::optional<fs::path> findNoCase(const fs::path& dir, std::string_view name) {
   std::error_code ec;
   fs::path exact = dir / fs::path(std::string(name));
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
-  if (name.find('/') == std::string_view::npos && letterCount(name) <= kMaxTriedLetters)
-    return tryCaseVariants(dir, std::string(name));
-  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (detail::equalsNoCase(entry, name)) return dir / entry;
+  if (name.find('/') != std::string_view::npos) return std::nullopt;
+  if (!listingIsCheaper(dir, letterCount(name))) return tryCaseVariants(dir, std::string(name));
+  DIR* folder = ::opendir((dir.empty() ? fs::path(".") : dir).c_str());
+  if (!folder) return std::nullopt;
+  std::optional<fs::path> found;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (detail::equalsNoCase(entry->d_name, name)) {
+      found = dir / entry->d_name;
+      break;
+    }
   }
-  return std::nullopt;
+  ::closedir(folder);
+  return found;
 }
 
 fs::path resolveNoCase(const fs::path& dir, std::string_view name) {

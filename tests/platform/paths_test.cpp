@@ -43,8 +43,9 @@ TEST_F(PathsTest, FindNoCasePrefersExactMatch) {
 }
 
 TEST_F(PathsTest, FindNoCaseFindsEveryCaseVariant) {
-  // Short names are found by trying their case variants, long ones by
-  // reading the folder: both must find the same files.
+  // A small folder is read whole; in a large one short names are found by
+  // trying their case variants and long ones by reading it: every way must
+  // find the same files.
   struct Case {
     const char* onDisk;
     const char* asked;
@@ -57,13 +58,23 @@ TEST_F(PathsTest, FindNoCaseFindsEveryCaseVariant) {
       {"Satellite.Notes.txt", "SATELLITE.NOTES.TXT"},  // too many letters to try
       {"abcdefgh", "ABCDEFGH"},                   // exactly the letters tried
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.asked);
-    fs::create_directories(root() / "v");
-    writeFile(root() / "v" / c.onDisk, "x");
-    EXPECT_EQ(findNoCase(root() / "v", c.asked), root() / "v" / c.onDisk);
-    fs::remove(root() / "v" / c.onDisk);
-    EXPECT_FALSE(findNoCase(root() / "v", c.asked));
+  fs::create_directories(root() / "v");
+  fs::create_directories(root() / "big");
+  // Past any size at which reading the folder could be the cheaper way.
+  auto listingBytes = [](const fs::path& dir) {
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) == 0 ? st.st_size : 0;
+  };
+  for (int i = 0; i < 100000 && listingBytes(root() / "big") <= 64 << 9; ++i)
+    writeFile(root() / "big" / ("PAD" + std::to_string(i) + ".DL"), "");
+  for (const char* folder : {"v", "big"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(folder) + "/" + c.asked);
+      writeFile(root() / folder / c.onDisk, "x");
+      EXPECT_EQ(findNoCase(root() / folder, c.asked), root() / folder / c.onDisk);
+      fs::remove(root() / folder / c.onDisk);
+      EXPECT_FALSE(findNoCase(root() / folder, c.asked));
+    }
   }
   // A name that is a link to nothing still names a file, in any case.
   fs::create_symlink(root() / "nowhere", root() / "v" / "link.hol");
