@@ -92,17 +92,11 @@ void EnterSatellite(Engine& engine) {
 
   engine.host.enableSessionMenus(true);
   engine.log(kBlack, "");
-  clearSessionState(engine);
   core.sessionOpen = true;
   core.satelliteName = s.name;
   core.satelliteDirectory = s.satelliteDirectory;
   engine.host.setTitle("TAVO [" + s.name + "]");
-  engine.reception.loadDirectory(engine);
-
-  if (!engine.reception.obtainRequestTable(engine)) {
-    engine.log(kRed, "Memory Allocation Error - LIST");
-    return;
-  }
+  if (!openPassState(engine)) return;
   if (s.autoLoadCb && !engine.host.windowExists("Cabinet", "Cabinet [" + s.name + "]"))
     engine.host.startProgram("CABINET.EXE " + s.name, StartShow::Minimized);
 
@@ -128,6 +122,25 @@ void EnterSatellite(Engine& engine) {
   if (!engine.timers.isRunning(timer_id::kPoll)) engine.timers.start(timer_id::kPoll, 3000);
 }
 
+bool openPassState(Engine& engine) {
+  clearSessionState(engine);
+  engine.reception.loadDirectory(engine);
+  if (!engine.reception.obtainRequestTable(engine)) {
+    engine.log(kRed, "Memory Allocation Error - LIST");
+    return false;
+  }
+  return true;
+}
+
+void closePassState(Engine& engine) {
+  engine.requests.stopLink(engine);
+  for (int id : {timer_id::kAutoRequest, timer_id::kUploadStart, timer_id::kPoll, timer_id::kFirmwareKiss,
+                 timer_id::kTncReady})
+    engine.timers.kill(id);
+  engine.services.writePassLog(engine);
+  engine.reception.closeSession(engine);
+}
+
 void LeaveSatellite(Engine& engine) {
   CoreState& core = engine.core;
   if (!core.sessionOpen) {
@@ -137,12 +150,7 @@ void LeaveSatellite(Engine& engine) {
   const EngineSettings& s = engine.settings;
   if (s.autoQuitCb) engine.host.closeWindow("Cabinet", "Cabinet [" + core.satelliteName + "]");
 
-  engine.requests.stopLink(engine);
-  for (int id : {timer_id::kAutoRequest, timer_id::kUploadStart, timer_id::kPoll, timer_id::kFirmwareKiss,
-                 timer_id::kTncReady})
-    engine.timers.kill(id);
-  engine.services.writePassLog(engine);
-  engine.reception.closeSession(engine);
+  closePassState(engine);
 
   core.sessionOpen = false;
   closeKissLog(engine);

@@ -28,4 +28,13 @@ std::string satelliteFolderProblem(const platform::Profile& ini, int satellite);
 // begins (ending in timer 111). The satellite number becomes 0.
 void LeaveSatellite(Engine& engine);
 
+// The two ends of a session's own state, inside EnterSatellite and
+// LeaveSatellite: openPassState clears the pass bookkeeping, loads the
+// directory and the slots and obtains the request table (false, with a red
+// line, when no table could be had); closePassState stops the link and its
+// timers, writes the pass log and saves reception's state. Neither touches
+// the settings, the folder, the port or the TNC.
+bool openPassState(Engine& engine);
+void closePassState(Engine& engine);
+
 }  // namespace corvan::engine

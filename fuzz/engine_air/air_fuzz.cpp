@@ -5,17 +5,25 @@
 // FTL0 uploader, with reception writing into a scratch satellite folder and
 // the engine's timers firing between inputs.
 //
+// One station runs for the whole fuzzing run and every input is one pass of
+// it: the pass starts as a new session on an empty folder starts, and ends
+// as a session ends, saving what the input left (see StationRig::endPass).
+// Start-up, settings, port and TNC set-up are the files target's concern;
+// here they are done once, so an input costs its own frames. A station whose
+// session or port an input ended is started afresh for the next input.
+//
 // Input: byte 0 holds options (bit 0: a message waits for upload, so the
 // engine connects and FTL0 runs). The rest is a list of records:
 //   0x00..0x7F  n: the next n+1 bytes arrive from the TNC
-//   0x80..0xFF  t: (t & 0x7F) * 250 ms pass
-// After the last record a minute passes and the program ends as WM_CLOSE
-// ends it, so the end-of-session saving runs on whatever the input left.
+//   0x80..0xFF  t: (t & 0x7F) * 250 ms pass (at most 20 minutes in all;
+//               later time records are skipped)
+// After the last record a minute passes and the pass ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <span>
 #include <string>
 #include <system_error>
@@ -37,26 +45,63 @@ void queueMessage(const std::filesystem::path& sat) {
 
 }  // namespace
 
+namespace {
+
+// A pass is ten minutes, and an input twice that at most: a fuzzing run of
+// millions of inputs keeps the station's clock far from any wrap.
+constexpr std::uint64_t kMaxPassMs = 20 * 60 * 1000;
+
+class KeptStation {
+ public:
+  explicit KeptStation(const std::filesystem::path& root) : m_root(root) {}
+
+  // The station, ready for a pass: the folders are empty and no pass runs.
+  corvan::robust::StationRig& ready() {
+    if (!m_rig || !m_rig->passesPossible()) restart();
+    std::error_code ec;
+    std::filesystem::current_path(m_rig->satelliteDir(), ec);
+    m_rig->emptyFolders();
+    return *m_rig;
+  }
+
+ private:
+  void restart() {
+    m_rig.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(m_root / "sat", ec);
+    corvan::robust::RigOptions options;
+    options.root = m_root;
+    options.keepLines = 0;
+    m_rig = std::make_unique<corvan::robust::StationRig>(options);
+    m_rig->start();
+    m_rig->advance(3000);  // the TNC's set-up runs on timers
+    m_rig->endPass();
+  }
+
+  std::filesystem::path m_root;
+  std::unique_ptr<corvan::robust::StationRig> m_rig;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const corvan::fuzz::ScratchHome home("cvfa");
-  const std::filesystem::path& root = home.root();
-  const corvan::fuzz::BackToStart back(home);
+  static KeptStation station(home.root());
   if (size == 0) return 0;
-  std::error_code ec;
-  std::filesystem::remove_all(root / "sat", ec);
-
-  corvan::robust::RigOptions options;
-  options.root = root;
-  options.keepLines = 0;
-  corvan::robust::StationRig rig(options);
+  const corvan::fuzz::BackToStart back(home);
+  corvan::robust::StationRig& rig = station.ready();
   if (data[0] & 1) queueMessage(rig.satelliteDir());
-  rig.start();
+  rig.beginPass();
 
+  std::uint64_t passed = 0;
   std::size_t at = 1;
-  while (at < size) {
+  while (at < size && rig.passesPossible()) {
     const std::uint8_t record = data[at++];
     if (record & 0x80) {
-      rig.advance(static_cast<std::uint64_t>(record & 0x7F) * 250);
+      const std::uint64_t ms = static_cast<std::uint64_t>(record & 0x7F) * 250;
+      if (passed + ms > kMaxPassMs) continue;
+      passed += ms;
+      rig.advance(ms);
       continue;
     }
     const std::size_t n = std::min<std::size_t>(record + 1u, size - at);
@@ -64,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += n;
   }
   rig.advance(60'000);
-  rig.close();
+  if (rig.passesPossible()) rig.endPass();
   return 0;
 }

@@ -8,7 +8,10 @@
 #include <corvan/platform/comm.h>
 #include <corvan/platform/profile.h>
 
+#include "config/session.h"
 #include "core/events.h"
+#include "core/timer_ids.h"
+#include "link/kiss.h"
 
 namespace corvan::robust {
 
@@ -129,6 +132,30 @@ void StationRig::close() {
   // The leave sequence and the port's close run on timers.
   for (int i = 0; i < 50 && m_portOpen; ++i) timers.advance(100);
   engine::onDestroy(*engine);
+}
+
+void StationRig::endPass() { engine::closePassState(*engine); }
+
+void StationRig::beginPass() {
+  engine::Engine& e = *engine;
+  engine::resetReceiver(e);
+  e.requestState.random.seeded = false;
+  e.broadcast.files.checksumRetried.clear();
+  if (!engine::openPassState(e)) return;
+  e.requests.setBbsCallsign(e, e.settings.bbsCallsign);
+  e.services.clearStatistics(e);
+  if (!e.timers.isRunning(engine::timer_id::kPoll)) e.timers.start(engine::timer_id::kPoll, 3000);
+}
+
+bool StationRig::passesPossible() const { return m_portOpen && engine->core.sessionOpen; }
+
+void StationRig::emptyFolders() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(m_sat, ec)) std::filesystem::remove_all(e.path(), ec);
+  for (const auto& e : std::filesystem::directory_iterator(m_options.root, ec)) {
+    const auto name = e.path().filename();
+    if (name != "CORVAN.INI" && name != "run" && e.path() != m_sat) std::filesystem::remove_all(e.path(), ec);
+  }
 }
 
 }  // namespace corvan::robust

@@ -81,6 +81,24 @@ class StationRig {
   // The end of the program as WM_CLOSE ends it (state saved), run to its end.
   void close();
 
+  // A station kept running across many passes, as the fuzz targets keep it
+  // so that an input costs its own frames and not a start-up: endPass ends
+  // the pass's state as the end of a session does (link stopped, pass log,
+  // slots, directory holes and request table saved); after the caller has
+  // emptied the folders, beginPass starts the next one as a new session on
+  // an empty folder starts it. Neither reads the settings again, nor opens
+  // the port, nor sets the TNC up. The request choices start again from the
+  // same seed, and the files that failed their checksum are forgotten, so
+  // that one pass does not depend on the one before.
+  void endPass();
+  void beginPass();
+  // The session and its port are still open (an input may have ended them).
+  bool passesPossible() const;
+  // Removes every file the station wrote: all of the satellite folder, and
+  // everything in the config home but CORVAN.INI, the runtime folder and
+  // the satellite folder itself.
+  void emptyFolders();
+
   const std::filesystem::path& satelliteDir() const { return m_sat; }
   const std::filesystem::path& root() const { return m_options.root; }
 

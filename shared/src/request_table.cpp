@@ -157,21 +157,21 @@ bool SetFileStatus(std::span<std::uint8_t> table, std::uint32_t fileNumber, std:
   return true;
 }
 
+// The file holds the records exactly as the table does: both codecs copy
+// whole records (a short file leaves the rest of the table free).
 void decodeTavoInf(std::span<std::uint8_t> table, std::span<const std::uint8_t> fileBytes) {
-  const std::size_t n = requestRecordCount(table);
-  const std::size_t present = std::min(n, fileBytes.size() / kRequestRecordSize);
-  for (std::size_t i = 0; i < present; ++i) writeRequestRecord(table, i, readRequestRecord(fileBytes, i));
-  for (std::size_t i = present; i < n; ++i) writeRequestRecord(table, i, RequestRecord{});
+  const std::size_t n = requestRecordCount(table) * kRequestRecordSize;
+  const std::size_t present = std::min(n, fileBytes.size() / kRequestRecordSize * kRequestRecordSize);
+  std::copy_n(fileBytes.begin(), present, table.begin());
+  std::fill(table.begin() + static_cast<std::ptrdiff_t>(present), table.begin() + static_cast<std::ptrdiff_t>(n), 0);
 }
 
 std::vector<std::uint8_t> encodeTavoInf(std::span<const std::uint8_t> table, ChangedFlag changed) {
   std::vector<std::uint8_t> out(kRequestTableSize, 0);
-  const std::size_t n = requestRecordCount(table);
-  for (std::size_t i = 0; i < n; ++i) {
-    RequestRecord r = readRequestRecord(table, i);
-    if (changed == ChangedFlag::Clear) r.status &= static_cast<std::uint8_t>(~kChangedFlag);
-    writeRequestRecord(out, i, r);
-  }
+  const std::size_t n = requestRecordCount(table) * kRequestRecordSize;
+  std::copy_n(table.begin(), n, out.begin());
+  if (changed == ChangedFlag::Clear)
+    for (std::size_t at = 8; at < n; at += kRequestRecordSize) out[at] &= static_cast<std::uint8_t>(~kChangedFlag);
   return out;
 }
 
