@@ -5,12 +5,11 @@
 // FTL0 uploader, with reception writing into a scratch satellite folder and
 // the engine's timers firing between inputs.
 //
-// One station runs for the whole fuzzing run and every input is one pass of
-// it: the pass starts as a new session on an empty folder starts, and ends
-// as a session ends, saving what the input left (see StationRig::endPass).
-// Start-up, settings, port and TNC set-up are the files target's concern;
-// here they are done once, so an input costs its own frames. A station whose
-// session or port an input ended is started afresh for the next input.
+// One station runs for the whole fuzzing run (KeptStation) and every input is
+// one pass of it: the pass starts as a new session on an empty folder
+// starts, and ends as a session ends, saving what the input left. Start-up,
+// settings, port and TNC set-up are the files target's concern; here they
+// are done once, so an input costs its own frames.
 //
 // Input: byte 0 holds options (bit 0: a message waits for upload, so the
 // engine connects and FTL0 runs). The rest is a list of records:
@@ -23,15 +22,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <span>
 #include <string>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "kept_station.h"
 #include "scratch_home.h"
-#include "station_rig.h"
 
 namespace {
 
@@ -43,50 +41,15 @@ void queueMessage(const std::filesystem::path& sat) {
   std::ofstream(sat / "REPLY.OUT", std::ios::binary).write(reinterpret_cast<const char*>(message), sizeof message);
 }
 
-}  // namespace
-
-namespace {
-
 // A pass is ten minutes, and an input twice that at most: a fuzzing run of
 // millions of inputs keeps the station's clock far from any wrap.
 constexpr std::uint64_t kMaxPassMs = 20 * 60 * 1000;
-
-class KeptStation {
- public:
-  explicit KeptStation(const std::filesystem::path& root) : m_root(root) {}
-
-  // The station, ready for a pass: the folders are empty and no pass runs.
-  corvan::robust::StationRig& ready() {
-    if (!m_rig || !m_rig->passesPossible()) restart();
-    std::error_code ec;
-    std::filesystem::current_path(m_rig->satelliteDir(), ec);
-    m_rig->emptyFolders();
-    return *m_rig;
-  }
-
- private:
-  void restart() {
-    m_rig.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(m_root / "sat", ec);
-    corvan::robust::RigOptions options;
-    options.root = m_root;
-    options.keepLines = 0;
-    m_rig = std::make_unique<corvan::robust::StationRig>(options);
-    m_rig->start();
-    m_rig->advance(3000);  // the TNC's set-up runs on timers
-    m_rig->endPass();
-  }
-
-  std::filesystem::path m_root;
-  std::unique_ptr<corvan::robust::StationRig> m_rig;
-};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const corvan::fuzz::ScratchHome home("cvfa");
-  static KeptStation station(home.root());
+  static corvan::robust::KeptStation station(home.root());
   if (size == 0) return 0;
   const corvan::fuzz::BackToStart back(home);
   corvan::robust::StationRig& rig = station.ready();

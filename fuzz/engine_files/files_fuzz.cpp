@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the engine reads back at start-up or during a session, as a
 // crash, a full disk or another program may have left it, read through the
-// program's own path (a station started on it, then ended). First byte:
+// program's own path. First byte:
 //   0  CORVAN.INI: the start-up settings and the satellite and comms
-//      sections, the searches by name and by heard callsign (no session is
-//      entered: a satellite directory from a hostile INI could be anywhere)
-//   1  TAVO.TNC, sent to a TNC that needs setting up
+//      sections, the searches by name and by heard callsign (a station
+//      started on it, then ended; no session is entered: a satellite
+//      directory from a hostile INI could be anywhere)
+//   1  TAVO.TNC, sent as the TNC is set up again (as after a lost port)
 //   2  TAVO.EQN, loaded at session start and used on a directory entry
 //   3  CORVAN.KEP: the rest is a 2-byte length (little-endian), that many
 //      bytes of the store, then a KEPSET text captured into it
 //   4  TAVO.INF, the request table at session start
 //   5  TAVO.DHL, the directory's holes at session start
 //   6  "77.HOL", then a frame of file 0x77 opens its slot
-// The end of the session saves what was read, so the writers see it too.
+// Kinds 1 to 6 are a pass of one station kept for the whole run
+// (KeptStation): the file is written into its emptied folders, the pass
+// begins as a session begins, and its end saves what was read, so the
+// writers see it too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +34,8 @@
 #include "config/settings.h"
 #include "core/events.h"
 #include "scratch_home.h"
-#include "station_rig.h"
+#include "kept_station.h"
+#include "link/serial.h"
 
 namespace {
 
@@ -111,24 +116,23 @@ void readIni(const std::filesystem::path& root, std::span<const std::uint8_t> te
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const corvan::fuzz::ScratchHome home("cvff");
+  static robust::KeptStation station(home.root());
   const std::filesystem::path& root = home.root();
   const corvan::fuzz::BackToStart back(home);
   if (size == 0) return 0;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(root, ec))
-    if (e.path().filename() != "run") std::filesystem::remove_all(e.path(), ec);
   const std::uint8_t kind = data[0];
   std::span<const std::uint8_t> rest(data + 1, size - 1);
   if (kind == 0) {
-    readIni(root, rest);
+    std::error_code ec;
+    std::filesystem::remove_all(root / "ini", ec);
+    std::filesystem::create_directories(root / "ini", ec);
+    readIni(root / "ini", rest);
     return 0;
   }
+  if (kind > 6) return 0;
 
-  robust::RigOptions o;
-  o.root = root;
-  o.keepLines = 0;
-  o.tncType = kind == 1 ? 1 : 8;
-  robust::StationRig rig(o);
+  robust::StationRig& rig = station.ready();
+  engine::Engine& e = *rig.engine;
   const auto sat = rig.satelliteDir();
   std::string_view kepset;
   switch (kind) {
@@ -145,11 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4: writeFile(sat / "TAVO.INF", rest); break;
     case 5: writeFile(sat / "TAVO.DHL", rest); break;
     case 6: writeFile(sat / "77.HOL", rest); break;
-    default: return 0;
   }
-  rig.start();
-  rig.advance(3000);  // a TNC's set-up runs on timers
-  if (kind == 3) rig.services.onKepsText(*rig.engine, kepset);
+  if (kind == 1) {
+    engine::setupTnc(e);
+    rig.advance(6000);  // the ready steps follow on a timer
+  }
+  rig.beginPass();
+  if (kind == 2) e.services.loadEquations(e);
+  if (kind == 3) e.services.onKepsText(e, kepset);
   if (kind == 2 || kind == 6) {
     // A directory entry for the equations, a piece of file 0x77 for its list.
     std::vector<std::uint8_t> piece{0x02, 0x77, 0, 0, 0, 0, 0x10, 0, 0, 'x', 'y', 'z'};
@@ -157,7 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> entry{0xC0, 0x77, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x20, 0, 0, 0, 0xAA, 0x55};
     rig.feed(broadcastFrame(0xBD, entry));
   }
-  rig.advance(61'000);
-  rig.close();
+  rig.advance(3000);
+  if (!rig.passesPossible()) return 0;
+  rig.endPass();
+  // The next pass starts, as a session on an empty folder does, with none.
+  if (kind == 2) e.services.freeEquations(e);
   return 0;
 }

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kept_station.h"
+
+#include <system_error>
+
+namespace corvan::robust {
+
+StationRig& KeptStation::ready() {
+  if (!m_rig || !m_rig->passesPossible()) restart();
+  std::error_code ec;
+  std::filesystem::current_path(m_rig->satelliteDir(), ec);
+  m_rig->emptyFolders();
+  return *m_rig;
+}
+
+void KeptStation::restart() {
+  m_rig.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(m_root / "sat", ec);
+  RigOptions options;
+  options.root = m_root;
+  options.keepLines = 0;
+  m_rig = std::make_unique<StationRig>(options);
+  m_rig->start();
+  m_rig->advance(3000);  // the TNC's set-up runs on timers
+  m_rig->endPass();
+}
+
+}  // namespace corvan::robust
