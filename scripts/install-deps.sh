@@ -12,6 +12,7 @@ packages=(
   libhamlib-utils
   libsystemd-dev
   dpkg-dev file
+  poppler-utils
 )
 
 missing=()
