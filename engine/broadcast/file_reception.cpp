@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,11 +66,15 @@ std::uint16_t percentOf(const ReceptionSlot& s) {
 
 void showPane(Engine& engine, int i) { engine.sink.slotPane(i, slotPaneText(slotAt(engine, i))); }
 
-// Whether the table lets the file be taken. A record without a status (a
-// gateway file whose parts for us were pre-loaded) counts as no record: GRAB.
-bool statusAllowsTaking(Engine& engine, std::uint32_t fileNumber) {
+// The file's status code in the table; none without a record (or a table).
+std::uint8_t requestCode(Engine& engine, std::uint32_t fileNumber) {
   const auto record = lookupRequest(engine, fileNumber);
-  const std::uint8_t code = record ? record->status & rs::kCodeMask : rs::kNone;
+  return record ? record->status & rs::kCodeMask : rs::kNone;
+}
+
+// Whether a file of that status code may be taken. A record without a status
+// (a gateway file whose parts for us were pre-loaded) counts as no record: GRAB.
+bool statusAllowsTaking(const Engine& engine, std::uint8_t code) {
   if (code == rs::kNone) return engine.settings.grabAll;
   if (code <= rs::kDownloaded) return false;
   if (code == rs::kGrab) return engine.settings.grabAll;
@@ -114,11 +120,39 @@ bool downloadOnDisk(std::uint32_t fileNumber) {
   return platform::findNoCase(".", downloadFileName(fileNumber, "DL")).has_value();
 }
 
+// Whether the table asks for each file it holds (a status other than none
+// and GRAB), by file number, sorted; of a number held twice the first record
+// decides, as for lookupRequestRecord. Read in one pass, so that counting
+// the files on disk costs one walk of the table, not one for each file.
+std::vector<std::pair<std::uint32_t, bool>> askedFiles(Engine& engine) {
+  std::vector<std::pair<std::uint32_t, bool>> asked;
+  withRequestTable(engine, [&](std::span<std::uint8_t> table) {
+    const std::size_t n = shared::requestRecordCount(table);
+    asked.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const shared::RequestRecord r = shared::readRequestRecord(table, i);
+      const std::uint8_t code = r.status & rs::kCodeMask;
+      if (r.fileNumber != 0) asked.emplace_back(r.fileNumber, code != rs::kNone && code != rs::kGrab);
+    }
+  });
+  const auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(asked.begin(), asked.end(), byNumber);
+  asked.erase(std::unique(asked.begin(), asked.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              asked.end());
+  return asked;
+}
+
 // Downloads of files nobody asked for (no record, or GRAB) that wait on
 // disk: their .ACT files, counted up to the cap.
 bool unaskedPartialsAtCap(Engine& engine) {
   const int cap = engine.settings.maxPartialFiles;
   if (cap <= 0) return false;
+  const auto asked = askedFiles(engine);
+  const auto isAsked = [&](std::uint32_t number) {
+    const auto it = std::lower_bound(asked.begin(), asked.end(), number,
+                                     [](const auto& entry, std::uint32_t n) { return entry.first < n; });
+    return it != asked.end() && it->first == number && it->second;
+  };
   int count = 0;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(".", ec)) {
@@ -130,9 +164,7 @@ bool unaskedPartialsAtCap(Engine& engine) {
     std::uint32_t number = 0;
     const auto [ptr, err] = std::from_chars(name.data(), name.data() + name.size() - 4, number, 16);
     if (err != std::errc{} || ptr != name.data() + name.size() - 4) continue;
-    const auto record = lookupRequest(engine, number);
-    const std::uint8_t code = record ? record->status & rs::kCodeMask : rs::kNone;
-    if ((code == rs::kNone || code == rs::kGrab) && ++count >= cap) return true;
+    if (!isAsked(number) && ++count >= cap) return true;
   }
   return false;
 }
@@ -306,9 +338,9 @@ std::optional<int> findSlot(const Engine& engine, std::uint32_t fileNumber) {
 }
 
 std::optional<int> openSlot(Engine& engine, std::uint32_t fileNumber) {
-  if (fileNumber == 0 || !statusAllowsTaking(engine, fileNumber)) return std::nullopt;
-  const auto record = lookupRequest(engine, fileNumber);
-  const std::uint8_t code = record ? record->status & rs::kCodeMask : rs::kNone;
+  if (fileNumber == 0) return std::nullopt;
+  const std::uint8_t code = requestCode(engine, fileNumber);
+  if (!statusAllowsTaking(engine, code)) return std::nullopt;
   const bool unasked = code == rs::kNone || code == rs::kGrab;
   // Complete on disk already and not asked for again (its record lost to a
   // full table, say): never fetched again, and the table learns it. A file
@@ -317,8 +349,10 @@ std::optional<int> openSlot(Engine& engine, std::uint32_t fileNumber) {
     SetRequestStatus(engine, fileNumber, rs::kDownloaded);
     return std::nullopt;
   }
-  const auto actPath = satelliteFile(downloadFileName(fileNumber, "ACT"));
-  if (!std::filesystem::exists(actPath)) {
+  const std::string actName = downloadFileName(fileNumber, "ACT");
+  const auto foundAct = platform::findNoCase(".", actName);
+  const std::filesystem::path actPath = foundAct ? *foundAct : std::filesystem::path(".") / actName;
+  if (!foundAct) {
     if (unasked && unaskedPartialsAtCap(engine)) {
       if (!engine.broadcast.files.partialCapLogged) {
         engine.broadcast.files.partialCapLogged = true;

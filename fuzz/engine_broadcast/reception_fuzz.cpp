@@ -14,6 +14,7 @@
 #include "broadcast/file_reception.h"
 #include "broadcast/reception.h"
 #include "core/engine.h"
+#include "scratch_home.h"
 #include "testing/quiet_station.h"
 
 namespace {
@@ -39,7 +40,10 @@ struct Station {
     reception.loadDirectory(engine);
     reception.obtainRequestTable(engine);
   }
-  doubles::ScratchFolder folder{"/tmp/cvf-XXXXXX"};
+  // The station's home, in memory where there is room: each input writes and
+  // renames hole lists, and on a disk those calls took most of its time.
+  fuzz::ScratchHome home{"cvfr"};
+  doubles::ScratchFolder folder{(home.root() / "sat-XXXXXX").string()};
   BroadcastReception reception;
   doubles::QuietStation quiet{platform::Profile(folder.root() / "CORVAN.INI"), 1'000'000'000u, &reception};
   Engine& engine = quiet.engine;

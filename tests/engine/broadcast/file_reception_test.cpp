@@ -284,6 +284,30 @@ TEST_F(FileReceptionTest, UnaskedPartialFilesAreCapped) {
   EXPECT_NE(slotOf(0xC10), nullptr);
 }
 
+// What counts towards the cap is each waiting file's status in the table: a
+// file asked for does not count, GRAB and no record do (whatever the case of
+// the name), and of a file held twice its first record decides.
+TEST_F(FileReceptionTest, PartialFileCapCountsByEachFilesFirstRecord) {
+  for (const int cap : {3, 4}) {
+    SCOPED_TRACE(cap);
+    close();
+    for (const auto& e : std::filesystem::directory_iterator(dir.sat())) std::filesystem::remove(e.path());
+    build();
+    open();
+    engine->settings.maxPartialFiles = cap;
+    for (const char* name : {"C01.ACT", "C02.ACT", "c03.act", "C04.ACT"}) writeText(dir.sat() / name, "part");
+    SetRequestStatus(*engine, 0xC01, rs::kPriority);
+    SetRequestStatus(*engine, 0xC02, rs::kGrab);
+    withRequestTable(*engine, [](std::span<std::uint8_t> table) {
+      shared::writeRequestRecord(table, 998, {0xC04, 1, rs::kGrab});
+      shared::writeRequestRecord(table, 999, {0xC04, 1, rs::kMine});
+    });
+    frame(0xC10, 0, Bytes(100, 1));
+    // Three unasked files wait: C02, c03 and C04.
+    EXPECT_EQ(slotOf(0xC10) != nullptr, cap == 4);
+  }
+}
+
 // "Run Postie" off means the mail processor is never started by the engine,
 // not even for a small file that would go to it at once.
 TEST_F(FileReceptionTest, SmallFileStartsNoMailProcessorWhenItIsSwitchedOff) {
