@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace corvan::shared {
 
@@ -31,50 +32,61 @@ constexpr std::size_t kOffStationC = 99;
 constexpr std::size_t kOffStationText = 101;
 static_assert(kOffStationText + kKepsStationTextSize == kKepsRecordSize);
 
-// Reads little-endian values from one record; the caller has checked that the
-// span holds a whole record, and each read checks its own end again.
+// Reads little-endian values from one whole record. Each field's offset and
+// size are fixed when the code is built and checked against the record's size
+// then, so a read is straight-line code with no test at run time.
 class RecordReader {
  public:
-  explicit RecordReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+  explicit RecordReader(std::span<const std::uint8_t, kKepsRecordSize> bytes) : m_bytes(bytes) {}
 
-  std::uint64_t uint(std::size_t offset, std::size_t size) const {
-    std::uint64_t v = 0;
-    if (offset + size > m_bytes.size()) return 0;
-    for (std::size_t i = 0; i < size; ++i) v |= std::uint64_t{m_bytes[offset + i]} << (8 * i);
-    return v;
+  template <std::size_t Offset, std::size_t Size>
+  std::uint64_t uint() const {
+    static_assert(Size <= 8 && Offset + Size <= kKepsRecordSize);
+    return [this]<std::size_t... I>(std::index_sequence<I...>) {
+      return ((std::uint64_t{m_bytes[Offset + I]} << (8 * I)) | ...);
+    }(std::make_index_sequence<Size>{});
   }
-  std::uint16_t u16(std::size_t offset) const { return static_cast<std::uint16_t>(uint(offset, 2)); }
-  std::int16_t s16(std::size_t offset) const { return static_cast<std::int16_t>(u16(offset)); }
-  std::int32_t s32(std::size_t offset) const {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(uint(offset, 4)));
-  }
-  double f64(std::size_t offset) const { return std::bit_cast<double>(uint(offset, 8)); }
-  template <std::size_t N>
-  void text(std::size_t offset, std::array<char, N>& out) const {
-    for (std::size_t i = 0; i < N; ++i)
-      out[i] = offset + i < m_bytes.size() ? static_cast<char>(m_bytes[offset + i]) : '\0';
+  template <std::size_t Offset>
+  std::uint16_t u16() const { return static_cast<std::uint16_t>(uint<Offset, 2>()); }
+  template <std::size_t Offset>
+  std::int16_t s16() const { return static_cast<std::int16_t>(u16<Offset>()); }
+  template <std::size_t Offset>
+  std::int32_t s32() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(uint<Offset, 4>())); }
+  template <std::size_t Offset>
+  double f64() const { return std::bit_cast<double>(uint<Offset, 8>()); }
+  template <std::size_t Offset, std::size_t N>
+  void text(std::array<char, N>& out) const {
+    static_assert(Offset + N <= kKepsRecordSize);
+    std::memcpy(out.data(), m_bytes.data() + Offset, N);
   }
 
  private:
-  std::span<const std::uint8_t> m_bytes;
+  std::span<const std::uint8_t, kKepsRecordSize> m_bytes;
 };
 
 class RecordWriter {
  public:
   explicit RecordWriter(std::array<std::uint8_t, kKepsRecordSize>& bytes) : m_bytes(bytes) {}
 
-  void uint(std::size_t offset, std::size_t size, std::uint64_t v) {
-    for (std::size_t i = 0; i < size && offset + i < m_bytes.size(); ++i)
-      m_bytes[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  template <std::size_t Offset, std::size_t Size>
+  void uint(std::uint64_t v) {
+    static_assert(Size <= 8 && Offset + Size <= kKepsRecordSize);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((m_bytes[Offset + I] = static_cast<std::uint8_t>(v >> (8 * I))), ...);
+    }(std::make_index_sequence<Size>{});
   }
-  void u16(std::size_t offset, std::uint16_t v) { uint(offset, 2, v); }
-  void s16(std::size_t offset, std::int16_t v) { uint(offset, 2, static_cast<std::uint16_t>(v)); }
-  void s32(std::size_t offset, std::int32_t v) { uint(offset, 4, static_cast<std::uint32_t>(v)); }
-  void f64(std::size_t offset, double v) { uint(offset, 8, std::bit_cast<std::uint64_t>(v)); }
-  template <std::size_t N>
-  void text(std::size_t offset, const std::array<char, N>& in) {
-    for (std::size_t i = 0; i < N && offset + i < m_bytes.size(); ++i)
-      m_bytes[offset + i] = static_cast<std::uint8_t>(in[i]);
+  template <std::size_t Offset>
+  void u16(std::uint16_t v) { uint<Offset, 2>(v); }
+  template <std::size_t Offset>
+  void s16(std::int16_t v) { uint<Offset, 2>(static_cast<std::uint16_t>(v)); }
+  template <std::size_t Offset>
+  void s32(std::int32_t v) { uint<Offset, 4>(static_cast<std::uint32_t>(v)); }
+  template <std::size_t Offset>
+  void f64(double v) { uint<Offset, 8>(std::bit_cast<std::uint64_t>(v)); }
+  template <std::size_t Offset, std::size_t N>
+  void text(const std::array<char, N>& in) {
+    static_assert(Offset + N <= kKepsRecordSize);
+    std::memcpy(m_bytes.data() + Offset, in.data(), N);
   }
 
  private:
@@ -108,48 +120,48 @@ KepsStore newKepsStore() {
 
 std::optional<KepsRecord> decodeKepsRecord(std::span<const std::uint8_t> data) {
   if (data.size() < kKepsRecordSize) return std::nullopt;
-  const RecordReader r(data.first(kKepsRecordSize));
+  const RecordReader r(data.first<kKepsRecordSize>());
   KepsRecord k;
-  r.text(kOffName, k.name);
-  k.catalogNumber = r.u16(kOffCatalog);
-  k.elementSet = r.s32(kOffElementSet);
-  k.epochRev = r.s32(kOffEpochRev);
-  k.epochDay = r.f64(kOffEpochDay);
-  k.decayRate = r.f64(kOffDecayRate);
-  k.inclination = r.f64(kOffInclination);
-  k.raan = r.f64(kOffRaan);
-  k.eccentricity = r.f64(kOffEccentricity);
-  k.argPerigee = r.f64(kOffArgPerigee);
-  k.meanAnomaly = r.f64(kOffMeanAnomaly);
-  k.meanMotion = r.f64(kOffMeanMotion);
-  k.stationA = r.f64(kOffStationA);
-  k.epochYear = r.s16(kOffEpochYear);
-  k.stationB = r.s16(kOffStationB);
-  k.stationC = r.s16(kOffStationC);
-  r.text(kOffStationText, k.stationText);
+  r.text<kOffName>(k.name);
+  k.catalogNumber = r.u16<kOffCatalog>();
+  k.elementSet = r.s32<kOffElementSet>();
+  k.epochRev = r.s32<kOffEpochRev>();
+  k.epochDay = r.f64<kOffEpochDay>();
+  k.decayRate = r.f64<kOffDecayRate>();
+  k.inclination = r.f64<kOffInclination>();
+  k.raan = r.f64<kOffRaan>();
+  k.eccentricity = r.f64<kOffEccentricity>();
+  k.argPerigee = r.f64<kOffArgPerigee>();
+  k.meanAnomaly = r.f64<kOffMeanAnomaly>();
+  k.meanMotion = r.f64<kOffMeanMotion>();
+  k.stationA = r.f64<kOffStationA>();
+  k.epochYear = r.s16<kOffEpochYear>();
+  k.stationB = r.s16<kOffStationB>();
+  k.stationC = r.s16<kOffStationC>();
+  r.text<kOffStationText>(k.stationText);
   return k;
 }
 
 std::array<std::uint8_t, kKepsRecordSize> encodeKepsRecord(const KepsRecord& k) {
   std::array<std::uint8_t, kKepsRecordSize> bytes{};
   RecordWriter w(bytes);
-  w.text(kOffName, k.name);
-  w.u16(kOffCatalog, k.catalogNumber);
-  w.s32(kOffElementSet, k.elementSet);
-  w.s32(kOffEpochRev, k.epochRev);
-  w.f64(kOffEpochDay, k.epochDay);
-  w.f64(kOffDecayRate, k.decayRate);
-  w.f64(kOffInclination, k.inclination);
-  w.f64(kOffRaan, k.raan);
-  w.f64(kOffEccentricity, k.eccentricity);
-  w.f64(kOffArgPerigee, k.argPerigee);
-  w.f64(kOffMeanAnomaly, k.meanAnomaly);
-  w.f64(kOffMeanMotion, k.meanMotion);
-  w.f64(kOffStationA, k.stationA);
-  w.s16(kOffEpochYear, k.epochYear);
-  w.s16(kOffStationB, k.stationB);
-  w.s16(kOffStationC, k.stationC);
-  w.text(kOffStationText, k.stationText);
+  w.text<kOffName>(k.name);
+  w.u16<kOffCatalog>(k.catalogNumber);
+  w.s32<kOffElementSet>(k.elementSet);
+  w.s32<kOffEpochRev>(k.epochRev);
+  w.f64<kOffEpochDay>(k.epochDay);
+  w.f64<kOffDecayRate>(k.decayRate);
+  w.f64<kOffInclination>(k.inclination);
+  w.f64<kOffRaan>(k.raan);
+  w.f64<kOffEccentricity>(k.eccentricity);
+  w.f64<kOffArgPerigee>(k.argPerigee);
+  w.f64<kOffMeanAnomaly>(k.meanAnomaly);
+  w.f64<kOffMeanMotion>(k.meanMotion);
+  w.f64<kOffStationA>(k.stationA);
+  w.s16<kOffEpochYear>(k.epochYear);
+  w.s16<kOffStationB>(k.stationB);
+  w.s16<kOffStationC>(k.stationC);
+  w.text<kOffStationText>(k.stationText);
   return bytes;
 }
 
