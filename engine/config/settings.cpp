@@ -44,6 +44,7 @@ std::string satelliteSection(int n) { return "Satellite " + std::to_string(n); }
 std::string commsSection(int m) { return "Comms " + std::to_string(m); }
 
 void loadGeneralSettings(const platform::Profile& ini, EngineSettings& s) {
+  const auto held = ini.hold();
   s.corvanDirectory = ini.getString(kGeneral, "Corvan Directory", "", platform::kMaxPathChars);
   s.satellites = ini.getInt(kGeneral, "Satellites", 0);
   s.commsSettings = ini.getInt(kGeneral, "Comms Settings", 0);
@@ -86,6 +87,8 @@ int FindSatelliteByCallsign(const platform::Profile& ini, std::string_view heard
 
 bool readSatelliteSettings(const platform::Profile& ini, int satellite, EngineSettings& s, int screenWidth,
                            int screenHeight) {
+  // All of a session's settings from one reading of the file.
+  const auto held = ini.hold();
   loadGeneralSettings(ini, s);
   const std::string sat = satelliteSection(satellite);
 

@@ -12,93 +12,49 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
+#include "profile_lines.h"
+#include "profile_text.h"
 #include "text_util.h"
 
 namespace corvan::platform {
 namespace fs = std::filesystem;
 using detail::equalsNoCase;
+using detail::keyLine;
+using detail::sectionName;
 using detail::trimBlanks;
 
 namespace {
 
-// A profile larger than this is not a settings file; it reads as empty rather
-// than filling memory.
-constexpr std::size_t kMaxProfileBytes = 16u << 20;
-
+// The file line by line, for a write to edit. The lines are views of the
+// file's bytes and of the lines the write makes, both kept here; a Text
+// stays where it was made.
 struct Text {
-  std::vector<std::string> lines;  // without line ends
-  bool crlf = false;               // the file's line end, kept on writing
-  bool finalNewline = true;
-  bool exists = false;
-};
+  Text() = default;
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
 
-bool readAll(int fd, std::string& out) {
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return true;
-    out.append(buf, static_cast<std::size_t>(n));
-    if (out.size() > kMaxProfileBytes) return false;
-  }
-}
+  // A new line for the text.
+  std::string_view make(std::string line) { return made.emplace_back(std::move(line)); }
 
-Text load(const fs::path& file) {
-  Text t;
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return t;
   std::string data;
-  bool ok = readAll(fd, data);
-  ::close(fd);
-  if (!ok) return t;
-  t.exists = true;
-  std::size_t pos = 0;
-  bool first = true;
-  while (pos < data.size()) {
-    std::size_t nl = data.find('\n', pos);
-    std::string line = data.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-      if (first) t.crlf = true;
-    }
-    first = false;
-    t.lines.push_back(std::move(line));
-    if (nl == std::string::npos) {
-      t.finalNewline = false;
-      break;
-    }
-    pos = nl + 1;
-  }
-  return t;
-}
-
-// "[name]" -> name; nullopt for a line that opens no section.
-std::optional<std::string_view> sectionName(std::string_view line) {
-  std::string_view s = trimBlanks(line);
-  if (s.empty() || s.front() != '[') return std::nullopt;
-  s.remove_prefix(1);
-  std::size_t close = s.find(']');
-  if (close != std::string_view::npos) s = s.substr(0, close);
-  return trimBlanks(s);
-}
-
-struct KeyLine {
-  std::string_view key;
-  std::string_view value;
+  std::deque<std::string> made;
+  std::vector<std::string_view> lines;  // without line ends
+  bool crlf = false;                    // the file's line end, kept on writing
+  bool finalNewline = true;
 };
 
-std::optional<KeyLine> keyLine(std::string_view line) {
-  std::string_view s = trimBlanks(line);
-  if (s.empty() || s.front() == ';' || s.front() == '[') return std::nullopt;
-  std::size_t eq = s.find('=');
-  if (eq == std::string_view::npos) return std::nullopt;
-  KeyLine k{trimBlanks(s.substr(0, eq)), trimBlanks(s.substr(eq + 1))};
-  if (k.key.empty()) return std::nullopt;
-  return k;
+void load(const fs::path& file, Text& t) {
+  // Too large for a settings file: taken as empty, as the reads take it.
+  if (!detail::readSmallFile(file, detail::kMaxProfileBytes, t.data)) t.data.clear();
+  const std::string_view data(t.data);
+  detail::LineCursor lines(data);
+  while (auto line = lines.next()) t.lines.push_back(*line);
+  const std::size_t firstEnd = data.find('\n');
+  t.crlf = firstEnd == std::string_view::npos ? !data.empty() && data.back() == '\r'
+                                              : firstEnd > 0 && data[firstEnd - 1] == '\r';
+  t.finalNewline = data.empty() || data.back() == '\n';
 }
 
 // Lines [begin, end) of the first section of that name; begin is the line
@@ -126,16 +82,6 @@ std::optional<std::size_t> findKey(const Text& t, const Range& r, std::string_vi
   return std::nullopt;
 }
 
-std::optional<std::string> rawValue(const fs::path& file, std::string_view section,
-                                    std::string_view key) {
-  Text t = load(file);
-  auto r = findSection(t, section);
-  if (!r) return std::nullopt;
-  auto i = findKey(t, *r, key);
-  if (!i) return std::nullopt;
-  return std::string(keyLine(t.lines[*i])->value);
-}
-
 bool writeFully(int fd, const std::string& data) {
   std::size_t done = 0;
   while (done < data.size()) {
@@ -149,19 +95,26 @@ bool writeFully(int fd, const std::string& data) {
   return true;
 }
 
-// Writes the text to a temporary file beside the target, syncs it and renames
-// it over the target, so a reader sees the old file or the new one, never a
-// torn one.
-bool store(const fs::path& target, const Text& t) {
+// The text of the lines, each with the file's line end (the last one only
+// when the file ended with one).
+std::string render(const Text& t) {
   std::string data;
-  const char* eol = t.crlf ? "\r\n" : "\n";
+  const std::string_view eol = t.crlf ? "\r\n" : "\n";
+  std::size_t size = 0;
+  for (const std::string_view line : t.lines) size += line.size() + eol.size();
+  data.reserve(size);
   for (std::size_t i = 0; i < t.lines.size(); ++i) {
     data += t.lines[i];
     if (i + 1 < t.lines.size() || t.finalNewline) data += eol;
   }
+  return data;
+}
+
+// Writes the text to a temporary file beside the target, syncs it and renames
+// it over the target, so a reader sees the old file or the new one, never a
+// torn one. The folder is there: the write lock made it.
+bool store(const fs::path& target, const std::string& data) {
   fs::path dir = target.parent_path();
-  std::error_code ec;
-  if (!dir.empty()) fs::create_directories(dir, ec);
   std::string tmpl = (dir.empty() ? fs::path(".") : dir).string() + "/." +
                      target.filename().string() + ".XXXXXX";
   int fd = ::mkstemp(tmpl.data());
@@ -194,12 +147,16 @@ bool store(const fs::path& target, const Text& t) {
 // read-modify-write from undoing another's.
 class WriteLock {
  public:
+  // Makes the target's folder when it is missing.
   explicit WriteLock(const fs::path& target) {
     fs::path dir = target.parent_path();
-    std::error_code ec;
-    if (!dir.empty()) fs::create_directories(dir, ec);
     fs::path lock = (dir.empty() ? fs::path(".") : dir) / ("." + target.filename().string() + ".lock");
     m_fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0 && errno == ENOENT && !dir.empty()) {
+      std::error_code ec;
+      fs::create_directories(dir, ec);
+      m_fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    }
     if (m_fd >= 0) {
       while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
       }
@@ -231,8 +188,32 @@ fs::path writeTarget(const fs::path& file) {
 
 Profile::Profile(fs::path file) : m_file(std::move(file)) {}
 
+Profile::Hold::Hold(const Profile& profile) : m_profile(profile) {
+  std::lock_guard<std::mutex> g(m_profile.m_held.mutex);
+  if (m_profile.m_held.count++ == 0) m_profile.m_held.text = detail::ProfileText::read(m_profile.m_file);
+}
+
+Profile::Hold::~Hold() {
+  std::lock_guard<std::mutex> g(m_profile.m_held.mutex);
+  if (--m_profile.m_held.count == 0) m_profile.m_held.text.reset();
+}
+
+std::shared_ptr<const detail::ProfileText> Profile::text() const {
+  {
+    std::lock_guard<std::mutex> g(m_held.mutex);
+    if (m_held.text) return m_held.text;
+  }
+  return detail::ProfileText::read(m_file);
+}
+
+void Profile::wrote(std::string text) {
+  std::lock_guard<std::mutex> g(m_held.mutex);
+  if (m_held.count > 0) m_held.text = detail::ProfileText::of(std::move(text));
+}
+
 int Profile::getInt(std::string_view section, std::string_view key, int def) const {
-  auto v = rawValue(m_file, section, key);
+  const auto t = text();
+  auto v = t->value(section, key);
   if (!v) return def;
   std::string_view s = trimBlanks(*v);
   bool negative = false;
@@ -252,31 +233,25 @@ int Profile::getInt(std::string_view section, std::string_view key, int def) con
 
 std::string Profile::getString(std::string_view section, std::string_view key,
                                std::string_view def, std::size_t maxChars) const {
-  auto v = rawValue(m_file, section, key);
-  std::string out;
-  if (!v) {
-    out = std::string(def);
-  } else {
-    std::string_view s = *v;
+  const auto t = text();
+  auto v = t->value(section, key);
+  std::string_view s = def;
+  if (v) {
+    s = *v;
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-    out = std::string(s);
   }
-  if (out.size() > maxChars) out.resize(maxChars);
-  return out;
+  return std::string(s.substr(0, maxChars));
 }
 
 bool Profile::hasKey(std::string_view section, std::string_view key) const {
-  return rawValue(m_file, section, key).has_value();
+  return text()->value(section, key).has_value();
 }
 
 std::vector<std::string> Profile::keys(std::string_view section) const {
   std::vector<std::string> out;
-  Text t = load(m_file);
-  auto r = findSection(t, section);
-  if (!r) return out;
-  for (std::size_t i = r->begin; i < r->end; ++i) {
-    if (auto k = keyLine(t.lines[i])) out.emplace_back(k->key);
-  }
+  const auto t = text();
+  if (const auto body = t->section(section))
+    detail::forEachKeyLine(*body, [&](const detail::KeyLine& k) { out.emplace_back(k.key); });
   return out;
 }
 
@@ -293,27 +268,33 @@ bool Profile::writeString(std::string_view section, std::string_view key,
   }
   fs::path target = writeTarget(m_file);
   WriteLock lock(target);
-  Text t = load(target);
+  Text t;
+  load(target, t);
+  const auto commit = [&] {
+    std::string data = render(t);
+    if (!store(target, data)) return false;
+    wrote(std::move(data));
+    return true;
+  };
   auto r = findSection(t, section);
-  std::string line = std::string(key) + "=" + (value ? std::string(*value) : std::string());
+  const std::string_view line = t.make(std::string(key) + "=" + (value ? std::string(*value) : std::string()));
   if (!r) {
     if (!value) return true;  // nothing to delete
     if (!t.lines.empty() && !trimBlanks(t.lines.back()).empty()) t.lines.emplace_back();
-    t.lines.push_back("[" + std::string(section) + "]");
-    t.lines.push_back(std::move(line));
+    t.lines.push_back(t.make("[" + std::string(section) + "]"));
+    t.lines.push_back(line);
     t.finalNewline = true;
-    return store(target, t);
+    return commit();
   }
   auto i = findKey(t, *r, key);
   if (i) {
     if (value) {
       // Keep the key as the file spells it.
-      std::string existing(keyLine(t.lines[*i])->key);
-      t.lines[*i] = existing + "=" + std::string(*value);
+      t.lines[*i] = t.make(std::string(keyLine(t.lines[*i])->key) + "=" + std::string(*value));
     } else {
       t.lines.erase(t.lines.begin() + static_cast<std::ptrdiff_t>(*i));
     }
-    return store(target, t);
+    return commit();
   }
   if (!value) return true;
   // New keys go after the section's last non-blank line, so the blank line
@@ -321,8 +302,8 @@ bool Profile::writeString(std::string_view section, std::string_view key,
   std::size_t at = r->end;
   while (at > r->begin && trimBlanks(t.lines[at - 1]).empty()) --at;
   if (at == t.lines.size()) t.finalNewline = true;
-  t.lines.insert(t.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-  return store(target, t);
+  t.lines.insert(t.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+  return commit();
 }
 
 bool Profile::writeInt(std::string_view section, std::string_view key, int value) {

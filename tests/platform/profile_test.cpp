@@ -118,6 +118,33 @@ TEST_F(ProfileTest, CrlfFileStaysCrlf) {
   EXPECT_EQ(readFile(ini()), "[A]\r\nx=1\r\nz=3\r\n[B]\r\ny=2");
 }
 
+// A batch of reads under a hold comes from one version of the file, and the
+// holder's own writes; without a hold every read sees another writer's change.
+TEST_F(ProfileTest, HeldReadsComeFromOneReadingAndTheHoldersOwnWrites) {
+  writeFile(ini(), "[A]\nx=1\ny=2\n");
+  Profile p(ini());
+  {
+    const auto outer = p.hold();
+    writeFile(ini(), "[A]\nx=10\n[B]\nz=3\n");  // another program's write
+    EXPECT_EQ(p.getInt("A", "x", 0), 1);
+    EXPECT_EQ(p.keys("A"), (std::vector<std::string>{"x", "y"}));
+    EXPECT_FALSE(p.hasKey("B", "z"));
+    EXPECT_EQ(Profile(p).getInt("A", "x", 0), 10) << "a copy holds nothing";
+    {
+      const auto inner = p.hold();
+      // The write reads the file afresh: the other program's change is kept.
+      ASSERT_TRUE(p.writeString("a", "W", "w"));
+    }
+    EXPECT_EQ(p.getString("A", "w", "", 9), "w");
+    EXPECT_EQ(p.getInt("b", "Z", 0), 3);
+    writeFile(ini(), "[A]\nx=20\n");
+    EXPECT_EQ(p.getInt("A", "x", 0), 10);
+  }
+  EXPECT_EQ(readFile(ini()), "[A]\nx=20\n");
+  EXPECT_EQ(p.getInt("A", "x", 0), 20);
+  EXPECT_FALSE(p.hasKey("A", "w"));
+}
+
 TEST_F(ProfileTest, RefusesWritesThatWouldPlantLines) {
   writeFile(ini(), "[A]\nx=1\n");
   Profile p(ini());

@@ -5,15 +5,26 @@
 // section and the first matching key in it win. A missing file reads as empty.
 // Writes keep every other line and comment as it stands and replace the file
 // atomically (temp file, fsync, rename), creating it on the first write.
+//
+// Each read reads the file again, so it sees what another program wrote a
+// moment ago. A caller that reads a batch of keys (a program's settings) takes
+// a Hold for it: the batch then comes from one reading of the file, one
+// version of it, however many keys it reads.
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace corvan::platform {
+
+namespace detail {
+struct ProfileText;
+}
 
 class Profile {
  public:
@@ -49,8 +60,41 @@ class Profile {
   // Writes an integer as decimal text.
   bool writeInt(std::string_view section, std::string_view key, int value);
 
+  // While a hold lives, this profile's reads answer from the file as it was
+  // read when the hold was taken, and from this profile's own writes since
+  // (a write still reads the file afresh and replaces it). Holds nest; the
+  // last one to go lets the reads go to the file again. A copy of the
+  // profile holds nothing. The profile must outlive its holds.
+  class Hold {
+   public:
+    explicit Hold(const Profile& profile);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    const Profile& m_profile;
+  };
+  [[nodiscard]] Hold hold() const { return Hold(*this); }
+
  private:
+  // The text a read answers from: the held text, else the file as it is now
+  // (empty when it is missing or unreadable).
+  std::shared_ptr<const detail::ProfileText> text() const;
+  // A write's new text becomes the held one while a hold lives.
+  void wrote(std::string text);
+
+  struct Held {
+    Held() = default;
+    Held(const Held&) {}
+    Held& operator=(const Held&) { return *this; }
+    std::mutex mutex;
+    std::shared_ptr<const detail::ProfileText> text;
+    int count = 0;
+  };
+
   std::filesystem::path m_file;
+  mutable Held m_held;
 };
 
 // The suite's shared configuration file, configFile("CORVAN.INI").
