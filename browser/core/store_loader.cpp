@@ -24,7 +24,9 @@ bool loadStoreBytes(std::span<const std::uint8_t> data, const LoadRules& rules, 
   StoreRecord record;
   while (pos < data.size()) {
     if (stats.loaded >= rules.maxMessages) return false;
-    if (readStoreRecord(data, pos, record) != RecordStatus::Entry) break;
+    const RecordStatus status = readStoreRecord(data, pos, record);
+    if (status == RecordStatus::Damaged) continue;
+    if (status != RecordStatus::Entry) break;
     if (!keepEntry(record.entry, rules)) continue;
     finishEntry(record);
     stats.count(record.entry);

@@ -24,6 +24,7 @@
 #include "config/settings.h"
 #include "core/engine.h"
 #include "core/events.h"
+#include "core/start_checks.h"
 #include "link/kiss.h"
 #include "requests/request_module.h"
 
@@ -256,6 +257,12 @@ ReplayResult replayCapture(const ReplayOptions& opts, const platform::Profile& i
   const int n = satellite.empty() ? -1 : FindSatelliteByName(ini, satellite);
   if (n <= 0) {
     result.error = "No satellite named \"" + satellite + "\" in " + ini.path().string();
+    return result;
+  }
+  // A folder it cannot write in would lose the whole replay at its end.
+  if (const auto problem = checkSatelliteFolder(ini, n)) {
+    result.error = problem->line;
+    result.status = problem->status;
     return result;
   }
   EngineSettings settings;

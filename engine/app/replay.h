@@ -57,6 +57,7 @@ struct ReplayOptions {
 struct ReplayResult {
   bool ok = false;               // the capture was replayed and the session ended
   std::string error;             // why not, when !ok
+  int status = 1;                // the program's exit status, when !ok
   std::uint64_t bytesReplayed = 0;
   std::uint64_t bytesTransmitted = 0;  // written by the engine, dropped
   std::uint64_t virtualMs = 0;   // virtual time from the start to the end of the session

@@ -31,7 +31,7 @@ int runReplay(const std::string& capture, const std::string& satellite, bool liv
   const ReplayResult r = replayCapture(opts, platform::corvanIni(), sink);
   if (!r.ok) {
     std::fprintf(stderr, "tavo --replay: %s\n", r.error.c_str());
-    return 1;
+    return r.status;
   }
   std::printf("Replay: %llu bytes heard in %.1f s of virtual time; %llu bytes for the TNC dropped\n",
               static_cast<unsigned long long>(r.bytesReplayed), static_cast<double>(r.virtualMs) / 1000.0,

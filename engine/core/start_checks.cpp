@@ -42,7 +42,9 @@ std::string configuredNames(const platform::Profile& ini) {
   return names;
 }
 
-std::optional<StartProblem> checkFolder(const platform::Profile& ini, int n) {
+}  // namespace
+
+std::optional<StartProblem> checkSatelliteFolder(const platform::Profile& ini, int n) {
   const std::string section = satelliteSection(n);
   const std::string stored = ini.getString(section, "Satellite Directory", ".", 4095);
   const fs::path dir = platform::fromStoredPath(stored);
@@ -57,8 +59,6 @@ std::optional<StartProblem> checkFolder(const platform::Profile& ini, int n) {
                         "the satellite folder " + inQuotes(stored) + " cannot be used: " + std::strerror(errno) + " " + where};
   return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<StartProblem> checkConfiguration(const platform::Profile& ini) {
   const fs::path& file = ini.path();
@@ -109,7 +109,7 @@ StartPlan planHeadlessStart(const platform::Profile& ini, std::string_view satel
     n = FindSatelliteByName(ini, upper(satellite));
     plan.satellite = std::string(satellite);
   }
-  plan.problem = checkFolder(ini, n);
+  plan.problem = checkSatelliteFolder(ini, n);
   return plan;
 }
 

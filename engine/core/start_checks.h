@@ -28,6 +28,10 @@ struct StartPlan {
 // The configuration file itself: there and readable.
 std::optional<StartProblem> checkConfiguration(const platform::Profile& ini);
 
+// Satellite n's folder: there, a folder, and one the engine can read and
+// write in.
+std::optional<StartProblem> checkSatelliteFolder(const platform::Profile& ini, int n);
+
 // All checks of a headless start with `satellite` as typed (may be empty).
 StartPlan planHeadlessStart(const platform::Profile& ini, std::string_view satellite);
 

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::size_t before = pos;
     const auto status = readStoreRecord(bytes, pos, record);
     if (pos <= before || pos > size) std::abort();
+    if (status == RecordStatus::Damaged) continue;
     if (status != RecordStatus::Entry) break;
     finishEntry(record);
     if (record.entry.fileName.size() > 13 || record.entry.uploader.size() > 6) std::abort();

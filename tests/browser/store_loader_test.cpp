@@ -201,8 +201,10 @@ TEST(BrowserStoreRecord, NumbersUseOnlyTheirFirstFourBytes) {
   EXPECT_EQ(pos, rec.size());
 }
 
-// A damaged record ends its file; older files are still read.
-TEST_F(BrowserStoreLoader, DamagedRecordsEndTheirFile) {
+// Bytes that are no header are skipped and reading goes on at the next
+// header; a record cut at the end of its file ends it. Older files are still
+// read.
+TEST_F(BrowserStoreLoader, DamagedRecordsAreSkippedAndCutOnesEndTheirFile) {
   FixtureEntry e;
   struct Case {
     const char* what;
@@ -218,8 +220,10 @@ TEST_F(BrowserStoreLoader, DamagedRecordsEndTheirFile) {
   e.fileNumber = 12;
   const auto record12 = fixture::storeRecord(e);
   const Case cases[] = {
-      // A good record after bad magic bytes is not reached.
-      {"bad magic", with({0xAA, 0x54}, record12), {10, 1}},
+      // A good record after bad magic bytes or garbage is still read.
+      {"bad magic", with({0xAA, 0x54}, record12), {12, 10, 1}},
+      {"garbage between records", with({0x13, 0x37, 0x00, 0xAA}, record12), {12, 10, 1}},
+      {"garbage to the end", {0x13, 0x37, 0x55, 0xAA}, {10, 1}},
       {"cut inside a value", with({0xAA, 0x55}, {0x01, 0x00, 4, 11, 0}), {10, 1}},
       {"cut inside a later value", with({0xAA, 0x55}, with(item11, {0x22, 0x00, 5, 'a'})), {10, 1}},
       {"cut inside a value", with({0xAA, 0x55}, {0x01, 0x00, 4, 11, 0}), {10, 1}},

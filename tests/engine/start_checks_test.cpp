@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -61,6 +63,39 @@ TEST(StartChecks, EachProblemNamesTheSettingOrFileAndHasItsStatus) {
   ASSERT_TRUE(unreadable.problem);
   EXPECT_EQ(unreadable.problem->status, kExitNoConfiguration);
   EXPECT_NE(unreadable.problem->line.find("cannot be read"), std::string::npos);
+}
+
+// A satellite folder the engine cannot write in stops the start, naming the
+// folder, the setting and why. Root writes anywhere but on a read-only file
+// system, so as root the check runs as another user.
+TEST(StartChecks, ReadOnlySatelliteFolderIsNamedWithTheReason) {
+  ScratchDir dir;
+  const std::filesystem::path folder = dir.root() / "ro";
+  std::filesystem::create_directories(folder);
+  ScratchDir::write(dir.ini(), goodIni(folder.string()));
+  ASSERT_EQ(::chmod(dir.root().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.ini().c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const auto refused = [&] {
+    const StartPlan plan = planHeadlessStart(platform::Profile(dir.ini()), "");
+    return plan.problem && plan.problem->status == kExitSatelliteFolder &&
+           plan.problem->line.find(folder.string() + "\" cannot be used: Permission denied") != std::string::npos &&
+           plan.problem->line.find("[Satellite 1] Satellite Directory") != std::string::npos;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(refused());
+  } else {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      ::_exit(refused() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused as it should be, 3: could not change user";
+  }
+  ::chmod(folder.c_str(), 0755);
 }
 
 TEST(StartChecks, AGoodConfigurationStartsTheNamedOrTheFirstSatellite) {

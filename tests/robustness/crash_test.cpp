@@ -171,9 +171,15 @@ FolderCheck checkFolder(const std::filesystem::path& sat, const satsim::FileStor
     const auto bytes = robust::readBytes(sat / store);
     std::size_t pos = 0;
     browser::StoreRecord r;
-    while (browser::readStoreRecord(bytes, pos, r) == browser::RecordStatus::Entry) {
+    std::size_t start = 0;
+    browser::RecordStatus status = browser::RecordStatus::Entry;
+    while (pos < bytes.size() && status == browser::RecordStatus::Entry) {
+      start = pos;
+      status = browser::readStoreRecord(bytes, pos, r);
     }
-    if (pos != bytes.size()) fault(std::string(store) + " has a damaged entry at " + std::to_string(pos));
+    // Anything but whole entries (a cut one, bytes that are no header).
+    if (status != browser::RecordStatus::Entry)
+      fault(std::string(store) + " has a damaged entry at " + std::to_string(start));
   }
   return c;
 }

@@ -3,6 +3,9 @@
 
 #include <corvan/shared/pfh.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace corvan::shared {
 
 namespace id = pfh_id;
@@ -27,9 +30,16 @@ std::string userFileName(std::span<const std::uint8_t> v) {
 }  // namespace
 
 RecordStatus readStoreRecord(std::span<const std::uint8_t> data, std::size_t& pos, StoreRecord& record) {
-  if (pos + 2 > data.size() || data[pos] != kPfhMagic0 || data[pos + 1] != kPfhMagic1) {
+  if (pos + 2 > data.size()) {
     pos = data.size();
     return RecordStatus::EndOfFile;
+  }
+  if (data[pos] != kPfhMagic0 || data[pos + 1] != kPfhMagic1) {
+    const std::uint8_t magic[] = {kPfhMagic0, kPfhMagic1};
+    const auto next = std::search(data.begin() + static_cast<std::ptrdiff_t>(pos) + 1, data.end(),
+                                  std::begin(magic), std::end(magic));
+    pos = static_cast<std::size_t>(next - data.begin());
+    return RecordStatus::Damaged;
   }
   pos += 2;
   record = StoreRecord{};

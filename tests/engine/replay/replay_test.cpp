@@ -336,14 +336,19 @@ TEST_F(ReplayTest, RefusedInputs) {
     const char* what;
     fs::path capture;
     std::string satellite;
+    std::string says;
   };
-  const Case cases[] = {{"missing capture", keep / "nothing.kss", "PACSIM"},
-                        {"unknown satellite", capture, "NOSUCH"}};
+  const Case cases[] = {
+      {"missing capture", keep / "nothing.kss", "PACSIM", "Cannot read the capture"},
+      {"unknown satellite", capture, "NOSUCH", "No satellite named \"NOSUCH\""},
+      {"satellite folder missing", capture, "OTHER",
+       "the satellite folder \"" + (home.root / "other").string() + "\" does not exist ([Satellite 2]"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto r = home.replay(c.capture, harness::kAirStart, c.satellite);
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.empty());
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
   }
 }
 

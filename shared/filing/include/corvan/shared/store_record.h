@@ -14,8 +14,9 @@
 namespace corvan::shared {
 
 enum class RecordStatus {
-  Entry,       // a complete entry was read
-  EndOfFile,   // no further record: bad magic, end of data, or a cut item
+  Entry,      // a complete entry was read
+  Damaged,    // no header where one should start: skipped to the next magic bytes
+  EndOfFile,  // no further record: end of data or a cut item
 };
 
 // One record as read: the entry with its texts as received, and the name
@@ -27,7 +28,9 @@ struct StoreRecord {
 };
 
 // Reads one store record at pos and moves pos behind it. With EndOfFile an
-// entry cut inside an item's value is dropped.
+// entry cut inside an item's value is dropped. With Damaged pos is at the
+// next header's magic bytes (or the end), so one bad record (a store written by an older
+// engine, a damaged disk) does not hide the entries stored after it.
 RecordStatus readStoreRecord(std::span<const std::uint8_t> data, std::size_t& pos, StoreRecord& record);
 
 // Finishes a kept record as the programs hold it: the file name from items 2
