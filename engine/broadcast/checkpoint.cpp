@@ -15,20 +15,30 @@
 namespace corvan::engine {
 
 bool checkpointReception(Engine& engine) {
-  engine.broadcast.lastCheckpoint = engine.now();
-  bool ok = true;
-  for (int i = 0; i < static_cast<int>(kSlotCount); ++i) ok = writeSlotHoles(engine, i) && ok;
+  BroadcastState& b = engine.broadcast;
+  b.lastCheckpoint = engine.now();
+  // The files that could not be written, short enough for one log line.
+  std::string failed;
+  const auto fails = [&failed](const std::string& name) { failed += (failed.empty() ? "" : ", ") + name; };
+  int listsFailed = 0;
+  std::uint32_t lastFailed = 0;
+  for (int i = 0; i < static_cast<int>(kSlotCount); ++i) {
+    if (writeSlotHoles(engine, i)) continue;
+    ++listsFailed;
+    lastFailed = b.files.downloads[static_cast<std::size_t>(i)].fileNumber;
+  }
+  if (listsFailed == 1) fails(format("%lX.HOL", static_cast<unsigned long>(lastFailed)));
+  if (listsFailed > 1) fails(format("%d hole lists", listsFailed));
   // Outside a session there is no list (and nothing to save).
-  if (!engine.broadcast.directory.holes.empty() && !saveDirectoryHoles(engine)) {
-    engine.log(kRed, "Error saving TAVO.DHL");
-    ok = false;
-  }
+  if (!b.directory.holes.empty() && !saveDirectoryHoles(engine)) fails("TAVO.DHL");
   adoptRequestTableOfAGoneBrowser(engine);
-  if (!saveRequestTable(engine)) {
-    engine.log(kRed, "Error saving TAVO.INF");
-    ok = false;
-  }
-  return ok;
+  if (!saveRequestTable(engine)) fails("TAVO.INF");
+  // One red line for the first checkpoint that fails, none for those after
+  // it until one succeeds: a full disk is said once, not once a minute. The
+  // session's end says again what it could not save.
+  if (!failed.empty() && !b.checkpointFailing) engine.log(kRed, "Error saving " + failed + " during the pass");
+  b.checkpointFailing = !failed.empty();
+  return failed.empty();
 }
 
 namespace {

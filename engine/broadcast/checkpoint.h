@@ -15,8 +15,9 @@ struct Engine;
 
 inline constexpr std::uint32_t kCheckpointSeconds = 60;
 
-// Saves it all now. False when a file could not be written (each failure
-// is logged in red where its writer logs it).
+// Saves it all now. False when a file could not be written: the first
+// failing checkpoint names the files in one red line, those after it stay
+// quiet until one succeeds.
 bool checkpointReception(Engine& engine);
 // checkpointReception when BroadcastState::checkpointSeconds (kCheckpointSeconds
 // unless a replay chose more) have passed since the session began or the last

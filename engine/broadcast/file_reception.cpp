@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -79,6 +80,27 @@ bool statusAllowsTaking(const Engine& engine, std::uint8_t code) {
   if (code <= rs::kDownloaded) return false;
   if (code == rs::kGrab) return engine.settings.grabAll;
   return true;
+}
+
+void evictSlot(Engine& engine, int i);
+
+// Seconds before a full disk that let a write through is said again.
+constexpr std::uint32_t kDiskFailureRepeatSeconds = 600;
+
+// One red line when downloads cannot be written (a full or failing disk),
+// not one a frame; the next only after a write has succeeded again and
+// kDiskFailureRepeatSeconds have passed. What is `doing` the file: "writing"
+// its data, "saving" its hole list.
+void reportDownloadFailure(Engine& engine, const char* doing, std::uint32_t fileNumber, int error) {
+  FileReceptionState& f = engine.broadcast.files;
+  const bool saidLately = f.diskFailureSaidAt != 0 && engine.now() - f.diskFailureSaidAt < kDiskFailureRepeatSeconds;
+  const bool say = !f.diskFailing && !saidLately;
+  f.diskFailing = true;
+  if (!say) return;
+  f.diskFailureSaidAt = engine.now();
+  std::error_code ec;
+  engine.log(kRed, format("Disk error %s file %lX in %s: %s", doing, ul(fileNumber),
+                          std::filesystem::current_path(ec).c_str(), std::strerror(error)));
 }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint32_t offset) {
@@ -303,9 +325,10 @@ bool applyFrame(Engine& engine, int i, std::uint8_t flags, std::uint32_t offset,
     return false;
   }
   if (!writeAll(s.act.get(), bytes.data(), bytes.size(), offset)) {
-    engine.log(kRed, format("Disk error writing file %lX", ul(s.fileNumber)));
+    reportDownloadFailure(engine, "writing", s.fileNumber, errno);
     return false;  // the holes stay: nothing is claimed that did not reach the disk
   }
+  engine.broadcast.files.diskFailing = false;
   s.bytesReceived += static_cast<std::uint32_t>(L);
 
   const std::size_t holesBefore = s.holes.size();
@@ -370,14 +393,15 @@ std::optional<int> openSlot(Engine& engine, std::uint32_t fileNumber) {
     chosen = 0;
     for (std::size_t i = 1; i < all.size(); ++i)
       if (all[i].lastHeard < all[static_cast<std::size_t>(chosen)].lastHeard) chosen = static_cast<int>(i);
-    saveSlot(engine, chosen);
+    evictSlot(engine, chosen);
   }
 
   int fd = ::open(actPath.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) fd = ::open(actPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
+    const int error = errno;
     freeSlot(engine, chosen);
-    engine.log(kRed, format("Disk error writing file %lX", ul(fileNumber)));
+    reportDownloadFailure(engine, "writing", fileNumber, error);
     return std::nullopt;
   }
   struct stat st {};
@@ -427,22 +451,37 @@ bool storeHoles(const ReceptionSlot& s) {
   const auto path = satelliteFile(downloadFileName(s.fileNumber, "HOL"));
   return shared::writeFileAtomically(path, encodeFileHoles(s.sizeKnown, s.fileSize, holes));
 }
+
+// Closes the slot's download and writes its hole list; false when the list
+// could not be written (errno says why).
+bool closeDownload(Engine& engine, ReceptionSlot& s) {
+  if (s.fileNumber == 0) return true;
+  // The data reaches the disk before the list that claims it.
+  if (s.act) shared::syncToDisk(s.act.get());
+  s.act.reset();
+  if (s.holes.empty()) return true;
+  if (!storeHoles(s)) return false;
+  engine.log(kBlack, format("Saving file %lX", ul(s.fileNumber)));
+  return true;
+}
+
+// A slot given up for a newer file mid-pass: as saveSlot, but a failure on
+// a full disk is said once, with the others.
+void evictSlot(Engine& engine, int i) {
+  ReceptionSlot& s = slotAt(engine, i);
+  if (!closeDownload(engine, s)) {
+    reportDownloadFailure(engine, "saving", s.fileNumber, errno);
+    engine.broadcast.stateUnsaved = true;
+  }
+  freeSlot(engine, i);
+}
 }  // namespace
 
 void saveSlot(Engine& engine, int i) {
   ReceptionSlot& s = slotAt(engine, i);
-  if (s.fileNumber != 0) {
-    // The data reaches the disk before the list that claims it.
-    if (s.act) shared::syncToDisk(s.act.get());
-    s.act.reset();
-    if (!s.holes.empty()) {
-      if (storeHoles(s)) {
-        engine.log(kBlack, format("Saving file %lX", ul(s.fileNumber)));
-      } else {
-        engine.log(kRed, format("Error saving file %lX", ul(s.fileNumber)));
-        engine.broadcast.stateUnsaved = true;
-      }
-    }
+  if (!closeDownload(engine, s)) {
+    engine.log(kRed, format("Error saving file %lX", ul(s.fileNumber)));
+    engine.broadcast.stateUnsaved = true;
   }
   freeSlot(engine, i);
 }
@@ -451,14 +490,15 @@ bool writeSlotHoles(Engine& engine, int i) {
   const ReceptionSlot& s = slotAt(engine, i);
   if (s.fileNumber == 0 || s.holes.empty()) return true;
   if (s.act) shared::syncToDisk(s.act.get());
-  if (storeHoles(s)) return true;
-  engine.log(kRed, format("Error saving file %lX", ul(s.fileNumber)));
-  return false;
+  return storeHoles(s);
 }
 
 void saveAllSlots(Engine& engine) {
   for (int i = 0; i < static_cast<int>(kSlotCount); ++i)
     if (slotAt(engine, i).fileNumber != 0) saveSlot(engine, i);
+  // Pieces heard while the disk refused them are fetched again, but this
+  // session ends short of them.
+  if (engine.broadcast.files.diskFailing) engine.broadcast.stateUnsaved = true;
 }
 
 void resetSlots(Engine& engine) {
@@ -467,6 +507,9 @@ void resetSlots(Engine& engine) {
     if (f.downloads[static_cast<std::size_t>(i)].fileNumber != 0) freeSlot(engine, i);
   f.heardIndex = 0;
   f.lastFileHeard = 0;
+  f.diskFailing = false;
+  f.diskFailureSaidAt = 0;
+  f.partialCapLogged = false;
 }
 
 void onFileFrame(Engine& engine, std::span<const std::uint8_t> data, std::uint16_t length) {

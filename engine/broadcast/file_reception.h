@@ -48,8 +48,8 @@ void saveSlot(Engine& engine, int slot);
 // End of session: every slot saved.
 void saveAllSlots(Engine& engine);
 // A slot's hole list written while it stays open: .ACT flushed to disk, then
-// "%lX.HOL" replaced atomically. Silent unless it fails ("Error saving file
-// %lX" in red). True for a free slot.
+// "%lX.HOL" replaced atomically. Silent: false when it failed (the caller
+// says so). True for a free slot.
 bool writeSlotHoles(Engine& engine, int slot);
 // Session start: all slots free, the heard ring restarts.
 void resetSlots(Engine& engine);

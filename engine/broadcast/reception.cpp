@@ -28,6 +28,7 @@ void BroadcastReception::loadDirectory(Engine& engine) {
   removeStaleTemporaries();
   openDirectory(engine);
   engine.broadcast.lastCheckpoint = engine.now();
+  engine.broadcast.checkpointFailing = false;
 }
 
 bool BroadcastReception::obtainRequestTable(Engine& engine) {

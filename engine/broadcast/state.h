@@ -100,6 +100,11 @@ struct FileReceptionState {
   // once, then kept and reported.
   std::unordered_set<std::uint32_t> checksumRetried;
   bool partialCapLogged = false;  // the cap on unasked partial files was said this session
+  // The last write of a download failed. A full disk is said once, not once
+  // a frame: again only after a write got through and some minutes passed
+  // (on a nearly full disk small writes still fit now and then).
+  bool diskFailing = false;
+  std::uint32_t diskFailureSaidAt = 0;  // engine time of the last such line; 0: none
 };
 
 // The request table's shared block.
@@ -125,6 +130,7 @@ struct BroadcastState {
   // each completed download.
   std::uint32_t checkpointSeconds = 60;  // between periodic saves
   bool checkpointOnCompletion = true;    // the table and the lists saved as each download completes
+  bool checkpointFailing = false;        // the last checkpoint failed and said so
   // Station state (a hole list, TAVO.INF, the directory store) could not be
   // written at the end of a session: the program ends with a failure status.
   bool stateUnsaved = false;

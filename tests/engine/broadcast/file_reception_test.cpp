@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+
 #include <corvan/shared/pfh_writer.h>
 
+#include "broadcast/checkpoint.h"
 #include "broadcast/file_reception.h"
 #include "broadcast/hole_files.h"
 #include "broadcast/request_table.h"
@@ -249,6 +255,61 @@ TEST_F(FileReceptionTest, PiecesBeyondTheDeclaredSizeAreDropped) {
   ASSERT_NE(slotOf(0xA01), nullptr);
   close();
   EXPECT_EQ(std::filesystem::file_size(dir.sat() / "A01.ACT"), kMaxFileOffset);
+}
+
+// The disk fills during a download: it is said once, not once a frame or
+// once a checkpoint, and again only after a write has got through (for the
+// downloads: and ten minutes have passed); nothing the disk refused is
+// claimed, and the session ends short of it.
+TEST_F(FileReceptionTest, FullDiskIsSaidOnceUntilAWriteGetsThrough) {
+  const Bytes file = makeFile(0xD00, 6000);
+  part(0xD00, file, 0, 200);
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit roomy {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &roomy), 0);
+  struct rlimit full = roomy;
+  full.rlim_cur = 1000;  // writes past byte 1000 fail as on a full disk
+  struct Restore {
+    const rlimit& to;
+    ~Restore() { ::setrlimit(RLIMIT_FSIZE, &to); }
+  } restore{roomy};
+  const auto diskLines = [&] {
+    return std::count_if(sink.lines.begin(), sink.lines.end(),
+                         [](const LogLine& l) { return l.text.rfind("Disk error writing file D00 in ", 0) == 0; });
+  };
+
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  for (std::size_t at = 1000; at < 3000; at += 200) part(0xD00, file, at, 200);
+  EXPECT_EQ(diskLines(), 1);
+  part(0xD00, file, 200, 200);  // still fits: nothing more is said soon after
+  part(0xD00, file, 3000, 200);
+  EXPECT_EQ(diskLines(), 1);
+  timers.advance(600'000);
+  part(0xD00, file, 3200, 200);
+  EXPECT_EQ(diskLines(), 1) << "no write got through since";
+  part(0xD00, file, 400, 200);
+  part(0xD00, file, 3400, 200);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &roomy), 0);
+  EXPECT_EQ(diskLines(), 2);
+  EXPECT_EQ(holesOf(0xD00), (std::vector<Hole>{{600, 6000}}));
+
+  // The checkpoints of the pass: TAVO.INF (9000 bytes) no longer fits.
+  const auto checkpointLines = [&] {
+    return std::count_if(sink.lines.begin(), sink.lines.end(),
+                         [](const LogLine& l) { return l.text == "Error saving TAVO.INF during the pass"; });
+  };
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  EXPECT_FALSE(checkpointReception(*engine));
+  EXPECT_FALSE(checkpointReception(*engine));
+  EXPECT_EQ(checkpointLines(), 1);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &roomy), 0);
+  EXPECT_TRUE(checkpointReception(*engine));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  EXPECT_FALSE(checkpointReception(*engine));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &roomy), 0);
+  EXPECT_EQ(checkpointLines(), 2);
+  close();
+  EXPECT_TRUE(engine->broadcast.stateUnsaved);
 }
 
 // A file whose download is on disk is not fetched again when its record is

@@ -322,9 +322,13 @@ TEST_F(ReplayTest, FullDiskIsSaidOnceAndTheSessionEndsAsAFailure) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_TRUE(r.stateUnsaved);
-  int storeLines = 0;
-  for (const auto& l : home.sink.lines) storeLines += l.text.rfind("Disk error writing TAVO", 0) == 0;
+  int storeLines = 0, diskLines = 0;
+  for (const auto& l : home.sink.lines) {
+    storeLines += l.text.rfind("Disk error writing TAVO", 0) == 0;
+    diskLines += l.text.rfind("Disk error", 0) == 0;
+  }
   EXPECT_EQ(storeLines, 1);
+  EXPECT_LE(diskLines, 2) << "the store and the downloads say it once each";
   EXPECT_LE(fs::file_size(home.sat / "TAVO0000.PFH"), 9100u);
 }
 
