@@ -96,6 +96,12 @@ void EnterSatellite(Engine& engine) {
   core.satelliteName = s.name;
   core.satelliteDirectory = s.satelliteDirectory;
   engine.host.setTitle("TAVO [" + s.name + "]");
+  // A folder it cannot write in is still worked (the operator may only be
+  // watching), but said now rather than first at the end of the pass.
+  if (::access(".", W_OK) != 0) {
+    engine.log(kRed, std::string("Cannot write in the satellite directory: ") + std::strerror(errno));
+    engine.log(kRed, "Nothing heard is kept in " + s.satelliteDirectory);
+  }
   if (!openPassState(engine)) return;
   if (s.autoLoadCb && !engine.host.windowExists("Cabinet", "Cabinet [" + s.name + "]"))
     engine.host.startProgram("CABINET.EXE " + s.name, StartShow::Minimized);
