@@ -229,6 +229,7 @@ std::int32_t askTable(const char* windowClass, const char* title) {
 // block, and when it ends first it leaves TAVO.INF to the engine.
 TEST_F(CabinetLiveEngine, CabinetProcessEndingFirstLeavesTheTableToTheEngine) {
   const auto infBefore = readWholeFile(root / "sat" / "TAVO.INF");
+  tavo.setProcessChannelMode(QProcess::MergedChannels);
   tavo.start(QString::fromUtf8(CORVAN_BIN_DIR) + "/tavo", {"--headless", "PACSIM"});
   ASSERT_TRUE(tavo.waitForStarted(5000));
   std::int32_t engineTable = 0;
@@ -238,12 +239,15 @@ TEST_F(CabinetLiveEngine, CabinetProcessEndingFirstLeavesTheTableToTheEngine) {
   auto env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   cabinet.setProcessEnvironment(env);
+  cabinet.setProcessChannelMode(QProcess::MergedChannels);
   cabinet.start(QString::fromUtf8(CORVAN_BIN_DIR) + "/cabinet", {"PACSIM"});
   ASSERT_TRUE(cabinet.waitForStarted(5000));
   // The browser answers with the block it uses: the engine's.
   // A whole program start and load: generous on a machine under load.
   ASSERT_TRUE(serveUntil([&] { return askTable("Cabinet", "Cabinet [PACSIM]") == engineTable; }, 30000))
-      << "cabinet answers " << askTable("Cabinet", "Cabinet [PACSIM]") << ", the engine " << engineTable;
+      << "cabinet answers " << askTable("Cabinet", "Cabinet [PACSIM]") << ", the engine "
+      << askTable("TAVO:MAIN", "TAVO [PACSIM]") << " (at first " << engineTable << ")\ncabinet: "
+      << cabinet.readAll().toStdString() << "\ntavo: " << tavo.readAll().toStdString();
 
   cabinet.terminate();
   ASSERT_TRUE(cabinet.waitForFinished(10000));
