@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the poll timer's automatic close, menu commands and the close.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
+#include "as_another_user.h"
 #include "core/command_ids.h"
 #include "core/timer_ids.h"
 #include "engine_fixture.h"
@@ -78,8 +77,6 @@ TEST_F(EventsTest, SatelliteWhoseFolderCannotBeEnteredIsNotWorked) {
 }
 
 // A folder the engine can enter but not write in is worked, and said at once.
-// Root writes anywhere but on a read-only file system, so as root the start
-// runs as another user.
 TEST_F(EventsTest, SatelliteFolderThatCannotBeWrittenIsSaidAtTheStart) {
   const auto folder = dir.root() / "ro";
   std::filesystem::create_directories(folder);
@@ -94,19 +91,7 @@ TEST_F(EventsTest, SatelliteFolderThatCannotBeWrittenIsSaidAtTheStart) {
            sink.logged("Cannot write in the satellite directory: Permission denied", kRed) &&
            sink.logged("Nothing heard is kept in " + folder.string(), kRed);
   };
-  if (::geteuid() != 0) {
-    EXPECT_TRUE(saidAtTheStart());
-  } else {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-      ::_exit(saidAtTheStart() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not said as it should be, 3: could not change user";
-  }
+  EXPECT_TRUE(holdsForAnotherUser(saidAtTheStart));
   ::chmod(folder.c_str(), 0755);
 }
 

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include <corvan/platform/profile.h>
 
+#include "as_another_user.h"
 #include "core/exit_status.h"
 #include "core/instance_lock.h"
 #include "core/start_checks.h"
@@ -66,8 +65,7 @@ TEST(StartChecks, EachProblemNamesTheSettingOrFileAndHasItsStatus) {
 }
 
 // A satellite folder the engine cannot write in stops the start, naming the
-// folder, the setting and why. Root writes anywhere but on a read-only file
-// system, so as root the check runs as another user.
+// folder, the setting and why.
 TEST(StartChecks, ReadOnlySatelliteFolderIsNamedWithTheReason) {
   ScratchDir dir;
   const std::filesystem::path folder = dir.root() / "ro";
@@ -82,19 +80,7 @@ TEST(StartChecks, ReadOnlySatelliteFolderIsNamedWithTheReason) {
            plan.problem->line.find(folder.string() + "\" cannot be used: Permission denied") != std::string::npos &&
            plan.problem->line.find("[Satellite 1] Satellite Directory") != std::string::npos;
   };
-  if (::geteuid() != 0) {
-    EXPECT_TRUE(refused());
-  } else {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-      ::_exit(refused() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused as it should be, 3: could not change user";
-  }
+  EXPECT_TRUE(holdsForAnotherUser(refused));
   ::chmod(folder.c_str(), 0755);
 }
 
