@@ -17,34 +17,40 @@ std::string failure(std::uint16_t result) {
   return buf;
 }
 
+// Takes the handle an open call gave, or its failure's text.
+bool opened(std::uint16_t result, std::uint16_t handle, std::uint16_t& into, std::string& error) {
+  if (result != SKYBUS_OK || handle == 0) {
+    error = failure(result);
+    return false;
+  }
+  error.clear();
+  into = handle;
+  return true;
+}
+
+// A rotor's result is the driver's status word: stall bits are news, not a
+// refusal.
+bool rotorAccepted(std::uint16_t result) { return result == SKYBUS_OK || (result & ~0x3000u) == 0; }
+
 }  // namespace
 
 bool SkybusRotor::open() {
   if (m_handle != 0) return true;
   std::uint16_t handle = 0;
   const std::uint16_t r = RotorOpen(SKYBUS_MODE_CONTROL, 0, 0, 0, &handle);
-  if (r != SKYBUS_OK || handle == 0) {
-    m_error = failure(r);
-    return false;
-  }
-  m_error.clear();
-  m_handle = handle;
-  return true;
+  return opened(r, handle, m_handle, m_error);
 }
 
 bool SkybusRotor::setPosition(int azimuth, int elevation) {
   if (m_handle == 0) return false;
-  const std::uint16_t r =
-      RotorSetPosition(m_handle, static_cast<std::uint16_t>(azimuth), static_cast<std::uint16_t>(elevation), 0);
-  // The result is the driver's status word: stall bits are news, not a refusal.
-  return r == SKYBUS_OK || (r & ~0x3000u) == 0;
+  return rotorAccepted(
+      RotorSetPosition(m_handle, static_cast<std::uint16_t>(azimuth), static_cast<std::uint16_t>(elevation), 0));
 }
 
 bool SkybusRotor::position(int& azimuth, int& elevation) {
   if (m_handle == 0) return false;
   std::uint16_t az = 0, el = 0;
-  const std::uint16_t r = RotorGetPosition(m_handle, &az, &el);
-  if (r != SKYBUS_OK && (r & ~0x3000u) != 0) return false;
+  if (!rotorAccepted(RotorGetPosition(m_handle, &az, &el))) return false;
   azimuth = az;
   elevation = el;
   return true;
@@ -59,13 +65,7 @@ bool SkybusRadio::open(std::uint32_t bands) {
   if (m_handle != 0) return true;
   std::uint16_t handle = 0;
   const std::uint16_t r = RadioOpen(SKYBUS_MODE_CONTROL, bands, 0, 0, &handle);
-  if (r != SKYBUS_OK || handle == 0) {
-    m_error = failure(r);
-    return false;
-  }
-  m_error.clear();
-  m_handle = handle;
-  return true;
+  return opened(r, handle, m_handle, m_error);
 }
 
 bool SkybusRadio::setFrequency(std::uint32_t receiveHz, std::uint32_t transmitHz) {

@@ -19,6 +19,13 @@
 
 namespace corvan::harness {
 
+// A program of this build: in CORVAN_BIN_DIR when the test is told one,
+// else in the build's own bin folder.
+inline std::string builtProgram(const std::string& name) {
+  const char* env = std::getenv("CORVAN_BIN_DIR");
+  return std::string(env ? env : CORVAN_BIN_DIR) + "/" + name;
+}
+
 class ChildProgram {
  public:
   enum class Errors { Discard, Merge };

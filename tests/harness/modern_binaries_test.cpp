@@ -32,10 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-std::string bin(const std::string& name) {
-  const char* env = std::getenv("CORVAN_BIN_DIR");
-  return std::string(env ? env : CORVAN_BIN_DIR) + "/" + name;
-}
+using corvan::harness::builtProgram;
 
 // The programs' errors go into their output: a failing test shows them.
 class Program : public corvan::harness::ChildProgram {
@@ -66,7 +63,7 @@ std::size_t headerLength(const Bytes& file) {
 }  // namespace
 
 TEST(ModernBinaries, HeadlessStationWorksAPassAgainstSatsimModernOverTcp) {
-  if (!fs::exists(bin("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
+  if (!fs::exists(builtProgram("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
   char tmpl[] = "/tmp/cvm-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const fs::path root = tmpl, home = root / "home", sat = root / "sat", files = root / "files";
@@ -75,7 +72,7 @@ TEST(ModernBinaries, HeadlessStationWorksAPassAgainstSatsimModernOverTcp) {
 
   // A message from the station, file number 0 in its header, waiting to go up.
   {
-    Program make({bin("satsim"), "--make-message", (sat / "REPLY.OUT").string(), "--station", "N0TEST"}, {});
+    Program make({builtProgram("satsim"), "--make-message", (sat / "REPLY.OUT").string(), "--station", "N0TEST"}, {});
     make.readUntil(std::chrono::seconds(10), [](const std::string&) { return false; });
   }
   const Bytes message = readFile(sat / "REPLY.OUT");
@@ -83,7 +80,7 @@ TEST(ModernBinaries, HeadlessStationWorksAPassAgainstSatsimModernOverTcp) {
   ASSERT_EQ(corvan::shared::readPfhFields(message)->fileNumber, 0u);
 
   const int port = freeLoopbackPort();
-  Program sim({bin("satsim"), "--modern", "--tcp", std::to_string(port), "--make-samples", files.string(),
+  Program sim({builtProgram("satsim"), "--modern", "--tcp", std::to_string(port), "--make-samples", files.string(),
                "--station", "N0TEST", "--time-factor", "4"},
               {});
   ASSERT_TRUE(sim.readUntil(std::chrono::seconds(10), [](const std::string& t) { return t.find('\n') != t.npos; }))
@@ -95,7 +92,7 @@ TEST(ModernBinaries, HeadlessStationWorksAPassAgainstSatsimModernOverTcp) {
                                      << "\nComms Setting=SIM\nBBS Callsign=PACSIM-12\nBdcst Callsign=PACSIM-11\n"
                                         "Protocol=1\nAOS Delay=0\nRun Postie=0\nProcess Threshold=0\n"
                                         "[Comms 1]\nName=SIM\nPort=1\nTNC Type=8\nTest SMACK=0\n";
-  Program tavo({bin("tavo"), "--headless", "PACSIM"},
+  Program tavo({builtProgram("tavo"), "--headless", "PACSIM"},
                {"CORVAN_HOME=" + home.string(), "CORVAN_RUNTIME=" + (root / "run").string()});
 
   // Done when the upload has come back down, its directory entry too, and

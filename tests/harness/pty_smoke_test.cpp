@@ -35,10 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string binDir() {
-  const char* env = std::getenv("CORVAN_BIN_DIR");
-  return env ? env : CORVAN_BIN_DIR;
-}
+using corvan::harness::builtProgram;
 
 std::unique_ptr<corvan::harness::ChildProgram> start(const std::vector<std::string>& argv,
                                                       const std::vector<std::string>& env = {}) {
@@ -109,7 +106,7 @@ std::vector<std::uint8_t> fileRequestKiss() {
 
 TEST(PtySmoke, SatsimBroadcastsValidFramesOnItsPty) {
   Scratch dir;
-  const std::string satsim = binDir() + "/satsim";
+  const std::string satsim = builtProgram("satsim");
   ASSERT_TRUE(fs::exists(satsim));
   auto sim = start({satsim, "--pty", "--make-samples", (dir.root / "files").string()});
   const std::string pty = ptyOf(sim->readFor(std::chrono::seconds(5), "\n"));
@@ -129,13 +126,13 @@ TEST(PtySmoke, SatsimBroadcastsValidFramesOnItsPty) {
 }
 
 TEST(PtySmoke, HeadlessEngineWorksAPassWithSatsim) {
-  const std::string tavo = binDir() + "/tavo";
+  const std::string tavo = builtProgram("tavo");
   if (!fs::exists(tavo)) GTEST_SKIP() << "tavo not built (no Qt)";
   Scratch dir;
   const fs::path home = dir.root / "home", sat = dir.root / "sat";
   fs::create_directories(home);
   fs::create_directories(sat);
-  auto sim = start({binDir() + "/satsim", "--pty", "--make-samples", (dir.root / "files").string(),
+  auto sim = start({builtProgram("satsim"), "--pty", "--make-samples", (dir.root / "files").string(),
                             "--station", "N0TEST"});
   const std::string pty = ptyOf(sim->readFor(std::chrono::seconds(5), "\n"));
   ASSERT_FALSE(pty.empty());
@@ -170,7 +167,7 @@ TEST(TcpSmoke, SatsimServesKissOverLoopbackTcp) {
   close(probe);
 
   Scratch dir;
-  auto sim = start({binDir() + "/satsim", "--tcp", std::to_string(port), "--make-samples",
+  auto sim = start({builtProgram("satsim"), "--tcp", std::to_string(port), "--make-samples",
                            (dir.root / "files").string()});
   const std::string said = sim->readFor(std::chrono::seconds(5), "\n");
   ASSERT_EQ(said, "TCP 127.0.0.1:" + std::to_string(port) + "\n");
@@ -188,7 +185,7 @@ TEST(TcpSmoke, SatsimServesKissOverLoopbackTcp) {
 TEST(RecordSmoke, RecordedPassHoldsAPacedBroadcast) {
   Scratch dir;
   const fs::path kss = dir.root / "pass.kss";
-  auto sim = start({binDir() + "/satsim", "--record", kss.string(), "--duration", "60", "--make-samples",
+  auto sim = start({builtProgram("satsim"), "--record", kss.string(), "--duration", "60", "--make-samples",
                            (dir.root / "files").string()});
   const int status = sim->wait();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -27,10 +27,7 @@ using corvan::harness::ChildProgram;
 
 namespace {
 
-std::string bin(const std::string& name) {
-  const char* env = std::getenv("CORVAN_BIN_DIR");
-  return std::string(env ? env : CORVAN_BIN_DIR) + "/" + name;
-}
+using corvan::harness::builtProgram;
 
 struct Scratch {
   fs::path root;
@@ -60,7 +57,7 @@ struct Scratch {
 int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 TEST(TavoStart, EachConditionThatStopsAStartHasItsLineAndStatus) {
-  if (!fs::exists(bin("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
+  if (!fs::exists(builtProgram("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
   Scratch s;
   const struct {
     std::string ini;  // "-" for none
@@ -80,7 +77,7 @@ TEST(TavoStart, EachConditionThatStopsAStartHasItsLineAndStatus) {
     SCOPED_TRACE(c.says);
     const fs::path home = s.station("c" + std::to_string(n++), c.ini == "-" ? "" : c.ini);
     if (c.ini == "-") fs::remove(home / "CORVAN.INI");
-    std::vector<std::string> argv = {bin("tavo")};
+    std::vector<std::string> argv = {builtProgram("tavo")};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ChildProgram tavo(argv, {"CORVAN_HOME=" + home.string(), "CORVAN_RUNTIME=" + (home / "run").string()},
                       ChildProgram::Errors::Merge);
@@ -93,7 +90,7 @@ TEST(TavoStart, EachConditionThatStopsAStartHasItsLineAndStatus) {
 }
 
 TEST(TavoStart, TwoConfigurationsRunSideBySideAndOneTwiceIsRefused) {
-  if (!fs::exists(bin("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
+  if (!fs::exists(builtProgram("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
   Scratch s;
   // No CORVAN_RUNTIME: each configuration finds its own runtime folder.
   const fs::path xdg = s.root / "xdg";
@@ -102,14 +99,14 @@ TEST(TavoStart, TwoConfigurationsRunSideBySideAndOneTwiceIsRefused) {
     return std::vector<std::string>{"CORVAN_HOME=" + home.string(), "XDG_RUNTIME_DIR=" + xdg.string()};
   };
   const fs::path a = s.station("a"), b = s.station("b");
-  ChildProgram first({bin("tavo"), "--headless"}, env(a), ChildProgram::Errors::Merge);
+  ChildProgram first({builtProgram("tavo"), "--headless"}, env(a), ChildProgram::Errors::Merge);
   ASSERT_TRUE(first.readUntil(20s, [](const std::string& t) { return t.find("again in 1 s.") != t.npos; }))
       << first.text();
-  ChildProgram second({bin("tavo"), "--headless"}, env(b), ChildProgram::Errors::Merge);
+  ChildProgram second({builtProgram("tavo"), "--headless"}, env(b), ChildProgram::Errors::Merge);
   ASSERT_TRUE(second.readUntil(20s, [](const std::string& t) { return t.find("again in 1 s.") != t.npos; }))
       << second.text();
   // The same configuration again, spelt another way.
-  ChildProgram twice({bin("tavo"), "--headless", "--config", (a / "." / "CORVAN.INI").string()},
+  ChildProgram twice({builtProgram("tavo"), "--headless", "--config", (a / "." / "CORVAN.INI").string()},
                      {"XDG_RUNTIME_DIR=" + xdg.string()}, ChildProgram::Errors::Merge);
   twice.readUntil(20s, [](const std::string&) { return false; });
   EXPECT_EQ(exitStatus(twice.wait()), 7);
@@ -121,12 +118,12 @@ TEST(TavoStart, TwoConfigurationsRunSideBySideAndOneTwiceIsRefused) {
 }
 
 TEST(TavoStart, JournalPrioritiesUnderAServiceManagerAndQuietKeepsTheWarnings) {
-  if (!fs::exists(bin("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
+  if (!fs::exists(builtProgram("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
   Scratch s;
   const fs::path home = s.station("j");
   for (const bool quiet : {false, true}) {
     SCOPED_TRACE(quiet);
-    std::vector<std::string> argv = {bin("tavo"), "--headless"};
+    std::vector<std::string> argv = {builtProgram("tavo"), "--headless"};
     if (quiet) argv.push_back("-q");
     ChildProgram tavo(argv,
                       {"CORVAN_HOME=" + home.string(), "CORVAN_RUNTIME=" + (home / "run").string(),
@@ -150,7 +147,7 @@ TEST(TavoStart, JournalPrioritiesUnderAServiceManagerAndQuietKeepsTheWarnings) {
 // What a service manager hears on its notify socket: READY once the session
 // runs, STOPPING when the engine begins to end it.
 TEST(TavoStart, TellsTheServiceManagerWhenItIsReadyAndWhenItStops) {
-  if (!fs::exists(bin("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
+  if (!fs::exists(builtProgram("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
   Scratch s;
   const fs::path home = s.station("n");
   const fs::path socketPath = s.root / "notify";
@@ -173,7 +170,7 @@ TEST(TavoStart, TellsTheServiceManagerWhenItIsReadyAndWhenItStops) {
     return heard.find(until) != std::string::npos;
   };
   {
-    ChildProgram tavo({bin("tavo"), "--headless"},
+    ChildProgram tavo({builtProgram("tavo"), "--headless"},
                       {"CORVAN_HOME=" + home.string(), "CORVAN_RUNTIME=" + (home / "run").string(),
                        "NOTIFY_SOCKET=" + socketPath.string()});
     ASSERT_TRUE(listen("READY=1")) << heard;

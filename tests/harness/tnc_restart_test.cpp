@@ -30,10 +30,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string bin(const std::string& name) {
-  const char* env = std::getenv("CORVAN_BIN_DIR");
-  return std::string(env ? env : CORVAN_BIN_DIR) + "/" + name;
-}
+using corvan::harness::builtProgram;
 
 class Program : public corvan::harness::ChildProgram {
  public:
@@ -59,7 +56,7 @@ bool allSamplesDownloaded(const std::string& log) {
 class TncRestart : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(bin("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
+    if (!fs::exists(builtProgram("tavo"))) GTEST_SKIP() << "tavo not built (no Qt)";
     std::string t = "/tmp/cvr-XXXXXX";
     ASSERT_NE(mkdtemp(t.data()), nullptr);
     m_root = t;
@@ -85,7 +82,7 @@ class TncRestart : public ::testing::Test {
            "[Comms 1]\nName=SIM\nPort=1\n";
   }
   void startSatsim() {
-    std::vector<std::string> argv = {bin("satsim"), "--tcp", std::to_string(m_port), "--time-factor", "4"};
+    std::vector<std::string> argv = {builtProgram("satsim"), "--tcp", std::to_string(m_port), "--time-factor", "4"};
     if (fs::exists(m_root / "files")) {
       argv.insert(argv.end(), {"--files", (m_root / "files").string()});
     } else {
@@ -95,7 +92,7 @@ class TncRestart : public ::testing::Test {
     ASSERT_TRUE(m_sim->readUntil(10s, [](const std::string& t) { return has(t, "TCP 127.0.0.1:"); })) << m_sim->text();
   }
   void startTavo() {
-    m_tavo = std::make_unique<Program>(std::vector<std::string>{bin("tavo"), "--headless", "PACSIM"},
+    m_tavo = std::make_unique<Program>(std::vector<std::string>{builtProgram("tavo"), "--headless", "PACSIM"},
                                        std::vector<std::string>{"CORVAN_HOME=" + (m_root / "home").string(),
                                                                 "CORVAN_RUNTIME=" + (m_root / "run").string()});
   }
