@@ -83,6 +83,7 @@ function(corvan_install_rules)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/TAVO.EQN DESTINATION ${CORVAN_SHARE_DIR})
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/ARCHITECTURE.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
   # A man page per installed program.
   foreach(p IN LISTS installed_programs)
