@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks in Release and runs every one, then the air-time
-# figure and the whole-process replay figure. The README's docs/performance.md
-# section quotes what this prints.
+# figure and the whole-process replay figure. docs/performance.md
+# quotes what this prints.
 #
 #   scripts/bench.sh [BUILD_DIR]     (default: build-release beside the sources)
 #
