@@ -1,11 +1,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Where the suite goes when installed, and the Debian package made of it.
+# Where the suite goes when installed (the Debian package in debian/ installs
+# through these rules too).
 #
 #   bin/                    the programs a person starts
-#   lib/corvan/             the drivers, Skybus, and the programs only the suite
+#   lib/corvan/             the drivers, Skybus, the programs only the suite
 #                           starts (the mail processor, the compressor wrappers)
-#   share/corvan/help/      help pages;  share/corvan/TAVO.EQN  sample equations
-#   share/man/man1/         a page per program
+#                           and the demo pass's scripts (bin/corvan-demo runs it)
+#   share/corvan/help/      help pages
+#   share/doc/corvan/       README, ARCHITECTURE, docs/, examples/TAVO.EQN
+#   share/man/man1/, man7/  a page per program, corvan(7) for the installed suite
+#   lib/systemd/system/, lib/systemd/user/, lib/sysusers.d/
+#                           every unit of dist/systemd/ (one naming User= is a
+#                           system unit, the others user units) and its users
 #   share/applications/     desktop entries of the window programs, with icons
 #                           in share/icons/hicolor/scalable/apps/
 #
@@ -79,13 +85,24 @@ function(corvan_install_rules)
     endforeach()
   endif()
 
+  # The demo pass from the installed files alone: corvan-demo runs the demo
+  # script beside the suite's helpers with the installed programs.
+  if(TARGET tavo AND TARGET satsim)
+    configure_file(${CMAKE_SOURCE_DIR}/scripts/corvan-demo.in ${CMAKE_BINARY_DIR}/corvan-demo @ONLY)
+    install(PROGRAMS ${CMAKE_BINARY_DIR}/corvan-demo DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/demo.sh DESTINATION ${CORVAN_LIB_DIR})
+    install(FILES ${CMAKE_SOURCE_DIR}/scripts/demo-helmsman.sh DESTINATION ${CORVAN_LIB_DIR})
+    list(APPEND installed_programs ${CMAKE_INSTALL_BINDIR}/corvan-demo)
+  endif()
+
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help/ DESTINATION ${CORVAN_SHARE_DIR}/help)
-  install(FILES ${CMAKE_SOURCE_DIR}/resources/TAVO.EQN DESTINATION ${CORVAN_SHARE_DIR})
+  # An example only: the engine never reads it from here.
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/TAVO.EQN DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/ARCHITECTURE.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
-  # A man page per installed program.
+  # A man page per installed program, and the suite's overview pages.
   foreach(p IN LISTS installed_programs)
     get_filename_component(name ${p} NAME)
     set(page ${CMAKE_SOURCE_DIR}/resources/man/${name}.1)
@@ -93,6 +110,8 @@ function(corvan_install_rules)
       install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     endif()
   endforeach()
+  file(GLOB overview_pages ${CMAKE_SOURCE_DIR}/resources/man/*.7)
+  install(FILES ${overview_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
 
   foreach(t IN LISTS _corvan_desktop)
     set(entry ${CMAKE_SOURCE_DIR}/resources/desktop/corvan-${t}.desktop)
@@ -103,45 +122,35 @@ function(corvan_install_rules)
     endif()
   endforeach()
 
-  # The engine as a service, where the units are part of the tree.
-  set(units ${CMAKE_SOURCE_DIR}/dist/systemd)
-  if(EXISTS ${units}/corvan-tavo.service)
-    install(FILES ${units}/corvan-tavo.service DESTINATION lib/systemd/user)
-  endif()
-  if(EXISTS ${units}/corvan-tavo@.service)
-    install(FILES ${units}/corvan-tavo@.service DESTINATION lib/systemd/system)
-  endif()
-  if(EXISTS ${units}/corvan.sysusers)
-    install(FILES ${units}/corvan.sysusers DESTINATION lib/sysusers.d RENAME corvan.conf)
-  endif()
+  _corvan_install_units()
 
   # What the installed-suite test runs: every installed program, one a line.
   list(JOIN installed_programs "\n" text)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/installed-programs.txt CONTENT "${text}\n")
 endfunction()
 
-# The Debian package: ./run package (cpack -G DEB in the build folder).
-function(corvan_package)
-  set(CPACK_PACKAGE_NAME corvan)
-  set(CPACK_PACKAGE_VENDOR "Corvan developers")
-  set(CPACK_PACKAGE_CONTACT "Corvan developers <corvan@localhost>")
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ground-station suite for PACSAT store-and-forward satellites")
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-  set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # corvan_<version>_<arch>.deb
-  set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The suite's own libraries are private: dpkg-shlibdeps finds them here.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
-  # Started at run time rather than linked: the wrappers' archivers, the
-  # desktop opener, the sound players are optional.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zip, unzip, jlha-utils, xdg-utils")
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libhamlib-utils, direwolf")
-  set(CPACK_PACKAGE_DESCRIPTION
-      "Corvan works PACSAT store-and-forward satellites from a Linux station: the protocol engine with its KISS TNC link, the directory browser, the message display and composer, the keps updater, the rotor and radio drivers with their test programs, and a satellite simulator for a demonstration pass.")
-  # Debug information stays in the build tree.
-  set(CPACK_STRIP_FILES ON)
-  include(CPack)
+# Every unit of dist/systemd/: a unit that names its User= runs as a system
+# service, the others are user units; a *.sysusers file declares the users the
+# system units run as.
+set(CORVAN_SYSTEMD_SYSTEM_UNIT_DIR lib/systemd/system CACHE STRING
+    "Where system units are installed (relative to the prefix, or absolute)")
+set(CORVAN_SYSTEMD_USER_UNIT_DIR lib/systemd/user CACHE STRING
+    "Where user units are installed (relative to the prefix, or absolute)")
+
+function(_corvan_install_units)
+  set(dir ${CMAKE_SOURCE_DIR}/dist/systemd)
+  file(GLOB units CONFIGURE_DEPENDS ${dir}/*.service ${dir}/*.socket ${dir}/*.timer ${dir}/*.path)
+  foreach(unit IN LISTS units)
+    file(STRINGS ${unit} runs_as REGEX "^User=")
+    if(runs_as)
+      install(FILES ${unit} DESTINATION ${CORVAN_SYSTEMD_SYSTEM_UNIT_DIR})
+    else()
+      install(FILES ${unit} DESTINATION ${CORVAN_SYSTEMD_USER_UNIT_DIR})
+    endif()
+  endforeach()
+  file(GLOB users CONFIGURE_DEPENDS ${dir}/*.sysusers)
+  foreach(file IN LISTS users)
+    get_filename_component(name ${file} NAME_WE)
+    install(FILES ${file} DESTINATION lib/sysusers.d RENAME ${name}.conf)
+  endforeach()
 endfunction()
