@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The hardening every shipped binary carries, also outside a Debian package
-# build: stack protector, stack clash and control-flow protection, checked libc calls
+# build: stack protector and stack clash protection, checked libc calls
 # (_FORTIFY_SOURCE), position-independent executables, read-only relocations
 # bound at start (full RELRO). Flags in CFLAGS, CXXFLAGS and LDFLAGS (say from
 # `dpkg-buildflags`) reach the build as well: CMake takes them in at the first
@@ -17,15 +17,10 @@ function(corvan_enable_hardening)
   endif()
   check_pie_supported(LANGUAGES C CXX)
   add_compile_options(-fstack-protector-strong)
-  # Stack clash protection and control-flow protection (x86 CET), where the
-  # compiler has them.
-  foreach(flag -fstack-clash-protection -fcf-protection)
-    string(MAKE_C_IDENTIFIER "corvan_has${flag}" known)
-    check_cxx_compiler_flag(${flag} ${known})
-    if(${known})
-      add_compile_options(${flag})
-    endif()
-  endforeach()
+  check_cxx_compiler_flag(-fstack-clash-protection corvan_has_stack_clash)
+  if(corvan_has_stack_clash)
+    add_compile_options(-fstack-clash-protection)
+  endif()
   # The checked calls need the optimiser: a debug build would only warn, and
   # a build of type None takes its optimisation and this define from CFLAGS.
   add_compile_definitions($<$<NOT:$<CONFIG:Debug,None>>:_FORTIFY_SOURCE=2>)

@@ -28,10 +28,11 @@ echo "lintian: $errors errors, $warnings warnings, $(grep -c '^I:' "$work/lintia
 dpkg-deb -R "$deb" "$work/root" || { fail "dpkg-deb cannot open $deb"; exit 1; }
 elves=0
 while IFS= read -r -d '' f; do
-  [[ $(head -c 4 "$f") == $'\x7fELF' ]] || continue
+  [[ $(head -c 4 "$f" | tr -d '\0') == $'\x7fELF' ]] || continue
   elves=$((elves + 1))
-  # A library is no executable: its PIE line reads "ignored", not "yes".
-  if ! out=$(hardening-check "$f" 2>&1); then
+  # Control-flow protection (x86 CET) is left out: Debian 12's C start files
+  # carry no CET note, so no program linked there can have it.
+  if ! out=$(hardening-check --nocfprotection "$f" 2>&1); then
     echo "$out"
     fail "${f#"$work/root"} is not fully hardened"
   fi
