@@ -12,6 +12,7 @@ packages=(
   libhamlib-utils
   libsystemd-dev
   dpkg-dev file
+  debhelper lintian devscripts mmdebstrap systemd
   poppler-utils
 )
 

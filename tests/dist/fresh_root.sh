@@ -6,6 +6,8 @@
 # who is not root, removes and purges the package and checks that nothing is
 # left behind. The downloaded packages are kept in CACHE_DIR for the next run.
 # Needs root (mmdebstrap's root mode). Usage: fresh_root.sh DEB [CACHE_DIR]
+# mmdebstrap's own pty mount gives a new pty to uid 5: a fresh instance with
+# the group tty, as a booted system has it, lets a user open one.
 set -euo pipefail
 deb=$(readlink -f "${1:?usage: fresh_root.sh DEB [CACHE_DIR]}")
 cache=${2:-${XDG_CACHE_HOME:-$HOME/.cache}/corvan/fresh-root-apt}
@@ -19,7 +21,9 @@ mmdebstrap --quiet --mode=root --variant=apt --include=passwd --skip=essential/u
   --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
   --setup-hook="sync-in '$cache' /var/cache/apt/archives/" \
   --customize-hook="copy-in '$deb' '$here/fresh_root_inside.sh' /tmp/" \
-  --customize-hook="chroot \"\$1\" bash /tmp/fresh_root_inside.sh /tmp/${deb##*/}" \
+  --customize-hook='mount -t devpts -o newinstance,gid=5,mode=620,ptmxmode=666 devpts "$1/dev/pts"
+    chroot "$1" bash /tmp/fresh_root_inside.sh /tmp/'"${deb##*/}"'; status=$?
+    umount "$1/dev/pts"; exit $status' \
   --customize-hook="sync-out /var/cache/apt/archives '$cache'" \
   bookworm /dev/null \
   "deb http://deb.debian.org/debian bookworm main" \

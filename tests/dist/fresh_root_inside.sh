@@ -5,7 +5,8 @@
 #   2. the package installs; the user corvan is there (in the group dialout),
 #      no unit is enabled or started;
 #   3. a new user who is not root works the demo pass from the installed files;
-#   4. remove, then purge; the tree listed again holds nothing new that no
+#   4. a system station is set up in /etc/corvan and /var/lib/corvan;
+#   5. remove, then purge; the tree listed again holds nothing new that no
 #      installed package owns (the test user's home and the account files aside).
 # Usage: fresh_root_inside.sh /tmp/corvan_VERSION_ARCH.deb
 set -euo pipefail
@@ -46,6 +47,11 @@ grep -E -- "^-- (files downloaded|uploaded)" /tmp/demo.out
 demo_dir=$(sed -n 's/^The demo folder stays for a look: //p' /tmp/demo.out)
 [[ $(stat -c %U "$demo_dir") == ham ]] || fail "the demo folder is not the user's"
 rm -rf "$demo_dir"
+
+echo "== a station of the system unit, which the purge takes with it"
+tavo --init --config /etc/corvan/PACSIM --data /var/lib/corvan --callsign N0CALL \
+  --port tcp:localhost:8001 --satellite PACSIM >/dev/null || fail "tavo --init of a system station"
+[[ -f /etc/corvan/PACSIM/CORVAN.INI && -d /var/lib/corvan/PACSIM ]] || fail "no system station made"
 
 echo "== remove and purge"
 apt-get remove -y -qq corvan >/dev/null
