@@ -5,8 +5,9 @@
 #   help   every installed program answers --help and --version (exit status 0,
 #          first line "Usage: NAME" and "NAME (Corvan) VERSION") without
 #          touching its configuration or runtime folder;
-#   demo   the demo pass (satsim and tavo --headless) downloads files and
-#          uploads the waiting message.
+#   demo   the installed corvan-demo (satsim and tavo --headless) downloads
+#          files and uploads the waiting message.
+# In a hardened build every installed ELF file is checked for its hardening.
 # The build and source trees are hidden from the programs (a private mount
 # namespace covers them with empty folders) where the system allows it; in
 # every case no installed file may name either tree.
@@ -45,6 +46,24 @@ while IFS= read -r -d '' f; do
     fail "$f names the build or source tree"
   fi
 done < <(find "$prefix/bin" "$prefix/lib" -type f -print0)
+
+# A hardened build: every installed ELF file is bound at start (BIND_NOW) with
+# read-only relocations, and calls the stack protector's and the checked libc
+# functions' failure paths (a file without either would be unprotected).
+if [[ ${CORVAN_EXPECT_HARDENED:-0} == 1 ]]; then
+  elves=0
+  while IFS= read -r -d '' f; do
+    [[ $(head -c 4 "$f" | tr -d '\0') == $'\x7fELF' ]] || continue
+    elves=$((elves + 1))
+    readelf -d "$f" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' || fail "$f is not bound at start"
+    readelf -lW "$f" | grep -q GNU_RELRO || fail "$f has no read-only relocations"
+    symbols=$(readelf --dyn-syms -W "$f")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$f has no stack protector"
+    grep -qE '__[a-z0-9_]+_chk(@|$| )' <<<"$symbols" || fail "$f calls no checked libc function"
+  done < <(find "$prefix/bin" "$prefix/lib" -type f -print0)
+  ((elves >= 10)) || fail "only $elves ELF files installed"
+  echo "$elves installed ELF files hardened"
+fi
 
 # Runs a command with the build and source trees hidden when that is possible.
 hidden=no
@@ -87,8 +106,7 @@ case $mode in
     echo "${#programs[@]} installed programs answer --help and --version"
     ;;
   demo)
-    cp "$source"/scripts/demo*.sh "$work/"
-    run_hidden env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR="$work" "$work/demo.sh" "$prefix/bin" 15 >"$work/demo.out" 2>&1 ||
+    run_hidden env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/corvan-demo" 15 >"$work/demo.out" 2>&1 ||
       { cat "$work/demo.out" >&2; fail "the demo pass failed"; }
     grep -q -- "-- files downloaded:" "$work/demo.out" || { cat "$work/demo.out" >&2; fail "no file downloaded"; }
     grep -q -- "-- uploaded and accepted by the satellite:" "$work/demo.out" ||
