@@ -12,7 +12,7 @@ packages=(
   libhamlib-utils
   libsystemd-dev
   dpkg-dev file
-  debhelper lintian devscripts mmdebstrap systemd
+  debhelper lintian devscripts mmdebstrap systemd systemd-container
   poppler-utils
 )
 
