@@ -31,4 +31,7 @@ fi
 }
 rm -f "$out"/corvan_*.deb "$out"/corvan-dbgsym_*.deb
 mv "$stage"/*.deb "$out"/
+# The copy and its build folder go (the compiler cache keeps the work); the
+# log stays.
+rm -rf "$src"
 ls "$out"/corvan_*.deb
