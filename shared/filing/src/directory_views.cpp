@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <corvan/shared/directory_views.h>
 
+#include <cstdlib>
+
 #include <corvan/platform/paths.h>
 #include <corvan/shared/directory_store.h>
 
@@ -23,6 +25,20 @@ bool fixedViewShows(FixedView view, std::uint8_t statusByte) {
 }
 
 namespace {
+std::string_view skipBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return s;
+}
+
+// The edits hold up to 10 characters of which 9 are used.
+std::string_view used(std::string_view s) { return s.substr(0, 9); }
+
+bool textMatches(const std::optional<std::string>& field, std::string_view wanted) {
+  if (wanted.empty()) return true;
+  return field && containsText(*field, wanted);
+}
+
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 }  // namespace
 
@@ -99,6 +115,18 @@ std::array<EquationValue, 8> browserEquationValues(const DirectoryEntry& e, std:
   v[f::kKeywords].text = text(e.keywords);
   v[f::kPercent].number = e.percent;
   return v;
+}
+
+bool searchMatches(const DirectoryEntry& e, const SearchFields& f) {
+  const std::string_view type = skipBlanks(std::string_view(f.fileType).substr(0, 3));
+  if (!type.empty() && std::atoi(std::string(type).c_str()) != e.fileType) return false;
+  if (!textMatches(e.destination, skipBlanks(used(f.to)))) return false;
+  if (!textMatches(e.source, skipBlanks(used(f.from)))) return false;
+  const std::string_view title = used(f.title);
+  if (!title.empty() && !(e.title && containsText(upperCase(*e.title), title))) return false;
+  const std::string_view keywords = used(f.keywords);
+  if (!keywords.empty() && !(e.keywords && containsText(upperCase(*e.keywords), keywords))) return false;
+  return true;
 }
 
 }  // namespace corvan::shared

@@ -29,6 +29,15 @@ std::optional<FixedView> fixedViewNamed(std::string_view name);
 // Whether an entry with that request status byte belongs in the view.
 bool fixedViewShows(FixedView view, std::uint8_t statusByte);
 
+// The File Search fields as typed (the browser's dialog upper-cases them).
+struct SearchFields {
+  std::string to, from, title, keywords, fileType;
+};
+// Whether an entry passes every field of the search: each of To and From
+// (at most 9 characters, leading blanks skipped) held in its field, Title
+// and Keywords held in the upper-cased field, the file type equal.
+bool searchMatches(const DirectoryEntry& entry, const SearchFields& fields);
+
 // Views kept; valid views after the 20th are read past and left out.
 inline constexpr std::size_t kEquationViewSlots = 20;
 inline constexpr std::size_t kViewNameChars = 40;
