@@ -129,4 +129,11 @@ bool searchMatches(const DirectoryEntry& e, const SearchFields& f) {
   return true;
 }
 
+LineColour lineColour(const DirectoryEntry& e, std::string_view callsign) {
+  if (!e.destination) return LineColour::Black;
+  if (containsText(*e.destination, callsign)) return LineColour::Red;
+  if (e.source && containsText(*e.source, callsign)) return LineColour::Blue;
+  return LineColour::Black;
+}
+
 }  // namespace corvan::shared

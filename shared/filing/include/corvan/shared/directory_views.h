@@ -38,6 +38,11 @@ struct SearchFields {
 // and Keywords held in the upper-cased field, the file type equal.
 bool searchMatches(const DirectoryEntry& entry, const SearchFields& fields);
 
+enum class LineColour { Black, Red, Blue };
+// Red for an entry addressed to the station, blue for one the station sent to
+// someone else, black otherwise (and always without a destination).
+LineColour lineColour(const DirectoryEntry& entry, std::string_view callsign);
+
 // Views kept; valid views after the 20th are read past and left out.
 inline constexpr std::size_t kEquationViewSlots = 20;
 inline constexpr std::size_t kViewNameChars = 40;
