@@ -64,6 +64,9 @@ class WebService {
   // (over its session) and opens the socket with it.
   bool redeemTicket(std::string_view ticket);
 
+  // The Host header values accepted from now on (see ServiceOptions).
+  void setAllowedHosts(std::vector<std::string> hosts) { m_options.allowedHosts = std::move(hosts); }
+
   const StationSatellite* satellite() const { return m_satellite; }
   const StationConfig& config() const { return m_config; }
 
