@@ -4,7 +4,7 @@
 #   bin/                    the programs a person starts
 #   lib/corvan/             the drivers, Skybus, and the programs only the suite
 #                           starts (the mail processor, the compressor wrappers)
-#   share/corvan/help/      help pages;  share/corvan/TAVO.EQN  sample equations
+#   share/corvan/help/      help pages;  share/corvan/web/  the web view's pages;  share/corvan/TAVO.EQN  sample equations
 #   share/man/man1/         a page per program
 #   share/applications/     desktop entries of the window programs, with icons
 #                           in share/icons/hicolor/scalable/apps/
@@ -36,7 +36,7 @@ endfunction()
 
 # Programs started by a person.
 set(_corvan_bin_programs tavo cabinet lectern quill orrery gazer tinker helmsman
-    orbiter-client corvan-dde satsim)
+    orbiter-client corvan-dde satsim corvan-web)
 # Programs started by the suite only.
 set(_corvan_lib_programs postie)
 # Shared libraries with a versioned soname (drivers are loaded by their
@@ -80,6 +80,7 @@ function(corvan_install_rules)
   endif()
 
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help/ DESTINATION ${CORVAN_SHARE_DIR}/help)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/assets/ DESTINATION ${CORVAN_SHARE_DIR}/web)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/TAVO.EQN DESTINATION ${CORVAN_SHARE_DIR})
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/ARCHITECTURE.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -107,6 +108,9 @@ function(corvan_install_rules)
   set(units ${CMAKE_SOURCE_DIR}/dist/systemd)
   if(EXISTS ${units}/corvan-tavo.service)
     install(FILES ${units}/corvan-tavo.service DESTINATION lib/systemd/user)
+  endif()
+  if(EXISTS ${units}/corvan-web.service)
+    install(FILES ${units}/corvan-web.service DESTINATION lib/systemd/user)
   endif()
   if(EXISTS ${units}/corvan-tavo@.service)
     install(FILES ${units}/corvan-tavo@.service DESTINATION lib/systemd/system)

@@ -43,7 +43,10 @@ ResolvedPath resolveInside(const fs::path& base, const std::vector<fs::path>& ro
     const fs::path rootPath = root.is_absolute() ? root : base / root;
     if (shared::upperCase(rootPath.filename().string()) != first) continue;
     const fs::path realRoot = fs::canonical(rootPath, ec);
-    if (ec) continue;
+    if (ec) {
+      out.verdict = PathVerdict::Missing;  // the folder is not made yet
+      return out;
+    }
     const fs::path wanted = realRoot / fs::path(std::string(requested.substr(slash + 1)));
     const fs::path real = fs::canonical(wanted, ec);
     if (ec) {
