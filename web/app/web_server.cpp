@@ -44,6 +44,12 @@ WebServer::WebServer(WebService& service, QObject* parent) : QAbstractHttpServer
 WebServer::~WebServer() = default;
 
 bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+  // Qt hands a WebSocket upgrade on to the socket server only when the
+  // handler takes the request and writes nothing: the ticket is checked on
+  // the socket it makes.
+  if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
+      request.url().path() == QStringLiteral("/live"))
+    return true;
   const HttpResponse out = m_service.handle(toServiceRequest(request));
   QHttpServerResponder responder = makeResponder(request, socket);
   responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(out.status));

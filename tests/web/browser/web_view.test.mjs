@@ -41,11 +41,12 @@ before(async () => {
   station.writeConfig();
   station.startEngine();
   await station.startWeb();
-  // The pass: the directory with the hostile entry, and every file filed.
-  await until('the hostile entry in the directory', async () => {
+  // The pass: the whole directory (the four samples and the hostile file),
+  // and the messages filed.
+  await until('the whole directory', async () => {
     const d = await json('/api/directory?size=500');
-    return d.entries?.find(e => e.title === HOSTILE_TITLE);
-  }, 60000);
+    return d.directory >= 5 && d.entries.find(e => e.title === HOSTILE_TITLE);
+  }, 90000);
   await until('the filed messages', async () => (await json('/api/files')).files.some(f => f.path.startsWith('MSG/')), 60000);
   browser = await launchChromium(puppeteer);
   page = await browser.newPage();
@@ -76,7 +77,7 @@ test('every page loads, held by the security headers', async () => {
 test('the directory lists the pass, pages and searches', async () => {
   await open('/directory');
   const rows = await page.$$eval('#dir-list tbody tr', trs => trs.map(tr => [...tr.cells].map(c => c.textContent)));
-  assert.ok(rows.length >= 5, `${rows.length} rows`);
+  assert.ok(rows.length >= 5, JSON.stringify(rows));
   assert.ok(rows.some(r => r[8] === 'Keplerian elements of the simulator'));
   await page.type('#dir-title', 'keplerian');
   await page.click('form.search button[type=submit]');
@@ -90,12 +91,12 @@ test('a title from the air shows as text and runs nothing', async () => {
   assert.ok(seen.includes(HOSTILE_TITLE), 'the title is shown as it came');
   assert.ok(seen.includes('<b onmouseover=alert(1)>KEYS</b>'), 'the keywords too');
   const inPage = await page.evaluate(() => ({
-    pwned: window.__pwned,
+    pwned: typeof window.__pwned,
     scripts: [...document.scripts].map(s => s.getAttribute('src')),
     images: document.querySelectorAll('main img').length,
     bold: document.querySelectorAll('main b').length,
   }));
-  assert.deepEqual(inPage, { pwned: undefined, scripts: ['/assets/app.js'], images: 0, bold: 0 });
+  assert.deepEqual(inPage, { pwned: 'undefined', scripts: ['/assets/app.js'], images: 0, bold: 0 });
 
   // Its body, read on the messages page.
   await open('/messages');
@@ -111,12 +112,12 @@ test('a title from the air shows as text and runs nothing', async () => {
   await page.waitForSelector('#message-text');
   const body = await page.$eval('#message-text', p => p.textContent);
   assert.match(body, /<script>window.__pwned=3<\/script>/);
-  assert.equal(await page.evaluate(() => window.__pwned), undefined);
+  assert.equal(await page.evaluate(() => typeof window.__pwned), 'undefined');
   assert.equal(await page.evaluate(() => document.querySelectorAll('#reader img, #reader script, #reader b').length), 0);
   assert.deepEqual(problems, []);
 });
 
-test('the live log shows a line the engine writes within a second', async () => {
+test('the live log shows a line the engine writes within a second', async t => {
   assert.equal(await open('/now'), 'now');
   await page.waitForSelector('body[data-live=open]', { timeout: 10000 });
   assert.equal(await page.$eval('#now-links', n => n.textContent.includes('TNC') && n.textContent.includes('up')), true);
@@ -127,6 +128,7 @@ test('the live log shows a line the engine writes within a second', async () => 
   await page.waitForFunction(text => [...document.querySelectorAll('#live-log div')].some(d => d.textContent === text),
     { timeout: 5000, polling: 20 }, line.text);
   const delay = Date.now() - line.at;
+  t.diagnostic(`the engine's line was on the page ${delay} ms after it wrote it`);
   assert.ok(delay < 1000, `shown ${delay} ms after the engine wrote it`);
   // The link row follows: the engine tries the port again.
   await page.waitForFunction(() => document.querySelector('#now-links .state-retrying')?.textContent === 'retrying',
