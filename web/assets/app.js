@@ -303,8 +303,11 @@ async function pageHistory(main) {
 async function pagePasses(main) {
   const d = await getJson('/api/passes');
   const underWay = d.passes.find(p => p.underWay);
-  const polar = el('img', { class: 'polar', id: 'polar', src: '/chart/polar.svg', alt: 'Polar plot of the pass under way' });
-  if (underWay) setInterval(() => { polar.src = `/chart/polar.svg?t=${Date.now()}`; }, 15000);
+  const shown = underWay || d.passes[0];
+  const polar = el('img', { class: 'polar', id: 'polar', src: '/chart/polar.svg', alt: `Polar plot of the pass of ${shown?.satellite}` });
+  // The track fills in as the controller is asked; during a pass the
+  // satellite's place moves along it.
+  setInterval(() => { polar.src = `/chart/polar.svg?t=${Date.now()}`; }, underWay ? 15000 : 30000);
   const rows = d.passes.map(p => ({
     data: p,
     cells: [td(p.satellite), td(utc(p.aos), 'mono'), td(`${p.aosAzimuth}°`, 'num wide'), td(`${p.maxElevation}°`, 'num'),
@@ -312,7 +315,7 @@ async function pagePasses(main) {
   }));
   main.replaceChildren(
     el('h1', { text: 'Next passes' }),
-    underWay ? card(`${underWay.satellite} is up now`, polar) : el('span'),
+    shown ? card(underWay ? `${shown.satellite} is up now` : `Next: ${shown.satellite} at ${utc(shown.aos)}`, polar) : el('span'),
     card('Coming passes', d.passes.length ? table(
       [{ text: 'Satellite' }, { text: 'AOS' }, { text: 'Az', cls: 'num wide' }, { text: 'Max el', cls: 'num' }, { text: 'LOS', cls: 'wide' },
         { text: 'Az', cls: 'num wide' }, { text: 'Length', cls: 'num' }], rows, p => p.underWay ? 'red' : null)

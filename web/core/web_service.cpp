@@ -347,11 +347,14 @@ HttpResponse WebService::polar() {
   const PassRow* pass = currentOrNextPass(rows, t);
   std::vector<LookSample> track;
   std::optional<LookSample> here;
-  if (pass && pass->aos <= t && m_hooks.passTrack) {
+  // The pass under way, else the next: where it will go is worth seeing
+  // before it comes.
+  if (pass && m_hooks.passTrack) {
     track = m_hooks.passTrack(*pass);
-    // Where it is now: the sample nearest to the clock.
-    for (const auto& s : track)
-      if (!here || std::abs(s.time - t) < std::abs(here->time - t)) here = s;
+    // Where it is now, during the pass: the sample nearest to the clock.
+    if (pass->aos <= t)
+      for (const auto& s : track)
+        if (!here || std::abs(s.time - t) < std::abs(here->time - t)) here = s;
   }
   return svgResponse(polarSvg(track, here, pass ? pass->satellite : std::string("No pass")));
 }

@@ -4,7 +4,7 @@
 // the mail processor filing, and corvan-web serving it all on a free
 // loopback port. Each process is stopped by its own pid.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -88,6 +88,24 @@ Port=1
 Speed=9600
 TNC Type=8
 ${extra}`);
+  }
+
+  // The satellite's keps (the set of its sample bulletin) in the station's
+  // keps store, through the keps updater, for the controller's passes.
+  addKeps() {
+    const bulletin = readFileSync(join(this.files, '3-keps.pfh')).toString('latin1');
+    const l1 = bulletin.match(/1 [0-9]{5}U.{61}/)?.[0];
+    const l2 = bulletin.match(/2 [0-9]{5} .{61}/)?.[0];
+    if (!l1 || !l2) throw new Error('no keps in the sample bulletin');
+    const text = [`Satellite: PACSIM`, `Catalog number: ${Number(l1.slice(2, 7))}`, `Epoch time: ${l1.slice(18, 32)}`,
+      `Element set: ${Number(l1.slice(64, 68))}`, `Inclination: ${l2.slice(8, 16)} deg`, `RA of node: ${l2.slice(17, 25)} deg`,
+      `Eccentricity: 0.${l2.slice(26, 33)}`, `Arg of perigee: ${l2.slice(34, 42)} deg`, `Mean anomaly: ${l2.slice(43, 51)} deg`,
+      `Mean motion: ${l2.slice(52, 63)} rev/day`, `Decay rate: ${l1.slice(33, 43)} rev/day^2`, `Epoch rev: ${Number(l2.slice(63, 68))}`, ''].join('\n');
+    writeFileSync(join(this.work, 'PACSIM.TXT'), text);
+    const env = { ...this.env, QT_QPA_PLATFORM: 'offscreen' };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    execFileSync(join(this.bin, 'orrery'), [`F~${join(this.work, 'PACSIM.TXT')} K~A`], { env, stdio: 'ignore' });
   }
 
   // The engine, headless; every message-log line it prints is kept with the

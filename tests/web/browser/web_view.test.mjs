@@ -39,6 +39,7 @@ before(async () => {
   station = new Station(bin);
   await station.startSatellite();
   station.writeConfig();
+  station.addKeps();
   station.startEngine();
   await station.startWeb();
   // The pass: the whole directory (the four samples and the hostile file),
@@ -133,6 +134,18 @@ test('the live log shows a line the engine writes within a second', async t => {
   // The link row follows: the engine tries the port again.
   await page.waitForFunction(() => document.querySelector('#now-links .state-retrying')?.textContent === 'retrying',
     { timeout: 5000 });
+});
+
+test('the coming passes come from the controller, with a polar plot', async () => {
+  assert.equal(await open('/passes'), 'passes');
+  const rows = await page.$$eval('#main tbody tr', trs => trs.map(tr => tr.cells[0].textContent));
+  assert.ok(rows.length > 0 && rows.every(r => r === 'PACSIM'), JSON.stringify(rows));
+  // The track fills in as the controller is asked, a sample a minute.
+  await until('the pass\'s track', async () => (await (await fetch(`${station.url}/chart/polar.svg`)).text()).includes('<polyline'), 20000);
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('polar')?.complete && document.getElementById('polar').naturalWidth > 0);
+  const now = await json('/api/now');
+  assert.equal(now.pass?.satellite, 'PACSIM');
 });
 
 test('marking files goes through the request table', async () => {
