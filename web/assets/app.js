@@ -30,6 +30,7 @@ function utc(t) {
   const d = new Date(t * 1000);
   return `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())} ${pad(d.getUTCHours())}:${pad(d.getUTCMinutes())}:${pad(d.getUTCSeconds())} UTC`;
 }
+function utcMinute(t) { return utc(t).slice(0, 16); }
 function span(seconds) {
   const s = Math.max(0, Math.round(seconds));
   const h = Math.floor(s / 3600), m = Math.floor((s % 3600) / 60);
@@ -209,14 +210,15 @@ async function pageDirectory(main) {
     }
     const rows = d.entries.map(e => ({
       data: e,
-      cells: [td(e.number, 'mono'), td(e.letter, 'mono'), td(e.to ?? ''), td(e.from ?? ''), td(listTime(e.time), 'mono'),
-        td(String(e.type), 'num wide'), td(String(e.size), 'num'), td(e.percent ? `${e.percent}` : '', 'num wide'),
-        td(e.title ?? ''), td(e.keywords ?? '', 'wide'),
-        el('td', {}, markButton(e, 'PRIORITY', 'Want', load), ' ', markButton(e, 'NEVER', 'Never', load))],
+      cells: [td(e.number, 'mono'), td(e.letter, 'mono'), td(e.to ?? '', 'wide'), td(e.from ?? ''), td(listTime(e.time), 'mono wide'),
+        td(String(e.type), 'num wide'), td(String(e.size), 'num wide'), td(e.percent ? `${e.percent}` : '', 'num wide'),
+        td(e.title ?? '', 'title'), td(e.keywords ?? '', 'wide'),
+        el('td', { class: 'marks' }, markButton(e, 'PRIORITY', 'Want', load), ' ', markButton(e, 'NEVER', 'Never', load))],
     }));
     list.replaceChildren(table(
-      [{ text: 'File' }, { text: 'S' }, { text: 'To' }, { text: 'From' }, { text: 'Upload time' }, { text: 'F', cls: 'num wide' },
-        { text: 'Size', cls: 'num' }, { text: '%', cls: 'num wide' }, { text: 'Title' }, { text: 'Keywords', cls: 'wide' }, { text: 'Mark' }],
+      [{ text: 'File' }, { text: 'S' }, { text: 'To', cls: 'wide' }, { text: 'From' }, { text: 'Upload time', cls: 'wide' },
+        { text: 'F', cls: 'num wide' }, { text: 'Size', cls: 'num wide' }, { text: '%', cls: 'num wide' }, { text: 'Title' },
+        { text: 'Keywords', cls: 'wide' }, { text: 'Mark' }],
       rows, e => e.colour !== 'black' ? e.colour : null));
     const pages = Math.max(1, Math.ceil(d.total / d.pageSize));
     note.textContent = `${d.view}: ${d.total} of ${d.directory} files`;
@@ -265,7 +267,7 @@ async function pageMessages(main) {
     [{ text: 'File' }, { text: 'Title' }, { text: 'Size', cls: 'num' }, { text: 'Received' }, { text: '' }],
     d.files.map(f => ({
       cells: [td(f.path, 'mono'), td(f.title ?? ''), td(bytes(f.size), 'num'), td(utc(f.modified), 'mono wide'),
-        el('td', {}, el('button', { type: 'button', class: 'mark', on: { click: () => read(f.path) }, text: 'Read' }), ' ',
+        el('td', { class: 'marks' }, el('button', { type: 'button', class: 'mark', on: { click: () => read(f.path) }, text: 'Read' }), ' ',
           el('a', { href: `/download?path=${encodeURIComponent(f.path)}`, download: '', text: 'Download' }))],
     }))) : el('p', { class: 'muted', text: 'No file has been received yet.' });
   const uploads = d.uploads.length ? table(
@@ -281,7 +283,7 @@ async function pageHistory(main) {
   const days = Number(new URLSearchParams(location.search).get('days')) || 28;
   const d = await getJson(`/api/history?days=${days}`);
   const rows = d.passes.slice().reverse().map(p => ({
-    cells: [td(utc(p.start), 'mono'), td(span(p.end - p.start), 'num'), td(String(p.bytes), 'num'), td(String(p.bps), 'num wide'),
+    cells: [td(utcMinute(p.start), 'mono'), td(span(p.end - p.start), 'num wide'), td(String(p.bytes), 'num'), td(String(p.bps), 'num wide'),
       td(`${p.efficiency} %`, 'num wide'), td(String(p.files), 'num'), td(p.uploads.join('; '), 'wide')],
   }));
   const choose = el('select', { 'aria-label': 'Days', on: { change: ev => { location.search = `?days=${ev.target.value}`; } } },
@@ -293,7 +295,7 @@ async function pageHistory(main) {
       card('Bytes per pass', el('img', { class: 'chart', src: `/chart/bytes.svg?days=${days}`, alt: 'Bytes received per pass' })),
       card('Files per pass', el('img', { class: 'chart', src: `/chart/files.svg?days=${days}`, alt: 'Files finished per pass' }))),
     card('Passes', d.passes.length ? table(
-      [{ text: 'Started' }, { text: 'Length', cls: 'num' }, { text: 'Bytes', cls: 'num' }, { text: 'BPS', cls: 'num wide' },
+      [{ text: 'Started (UTC)' }, { text: 'Length', cls: 'num wide' }, { text: 'Bytes', cls: 'num' }, { text: 'BPS', cls: 'num wide' },
         { text: 'Efficiency', cls: 'num wide' }, { text: 'Files', cls: 'num' }, { text: 'Uploads', cls: 'wide' }], rows)
       : el('p', { class: 'muted', text: 'No pass in this time.' })));
 }

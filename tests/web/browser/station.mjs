@@ -131,6 +131,29 @@ ${extra}`);
     });
   }
 
+  // Made-up pass records before this one in TAVO.LOG, as the engine writes
+  // them (local time, here UTC), one every twelve hours going back.
+  addEarlierPasses(count) {
+    const log = join(this.sat, 'TAVO.LOG');
+    const now = existsSync(log) ? readFileSync(log, 'latin1') : '';
+    const month = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+    const clock = t => {
+      const d = new Date(t * 1000);
+      const p = n => String(n).padStart(2, '0');
+      return `${p(d.getUTCHours())}:${p(d.getUTCMinutes())}:${p(d.getUTCSeconds())} ${p(d.getUTCDate())} ${month[d.getUTCMonth()]} ${d.getUTCFullYear()}`;
+    };
+    let text = '';
+    const start = Math.floor(Date.now() / 1000) - count * 43200;
+    for (let i = 0; i < count; i++) {
+      const t = start + i * 43200;
+      const bytes = 20000 + ((i * 7919) % 61) * 1500;
+      text += `Session started at ${clock(t)}\nTOTAL bytes received ${String(bytes).padStart(8)}\n` +
+        `Average BPS          ${String(Math.round(bytes / 600)).padStart(5)}\nPercent EFFICIENCY   ${String(80 + (i % 17)).padStart(3)}\n` +
+        `Session closed at ${clock(t + 600)}\n\n`;
+    }
+    writeFileSync(log, text + now);
+  }
+
   async stopEngine() { await stopProcess(this.engine); }
   async stopSatellite() { await stopProcess(this.satsim); }
 

@@ -174,6 +174,18 @@ test('marking files goes through the request table', async () => {
     .some(tr => tr.cells[0].textContent === n && tr.cells[1].textContent === 'N'), {}, keps.number);
 });
 
+test('the history shows the pass the engine logged at its end', async () => {
+  // The engine was stopped by the marking test: its pass record is written.
+  const h = await json('/api/history');
+  assert.equal(h.passes.length, 1);
+  assert.ok(h.passes[0].bytes > 0 && h.passes[0].files >= 1, JSON.stringify(h.passes[0]));
+  assert.equal(await open('/history'), 'history');
+  assert.equal(await page.$$eval('#main tbody tr', trs => trs.length), 1);
+  const bars = await (await fetch(`${station.url}/chart/files.svg`)).text();
+  assert.equal((bars.match(/<rect /g) || []).length, 1);
+  assert.ok(await page.$$eval('img.chart', imgs => imgs.every(i => i.complete && i.naturalWidth > 0)));
+});
+
 test('a change without the CSRF token is refused', async () => {
   await open('/directory');
   const before = readFileSync(join(station.sat, 'TAVO.INF'));
