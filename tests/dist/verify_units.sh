@@ -13,6 +13,8 @@ for unit in corvan-tavo.service corvan-tavo@.service; do
   sed "s|/usr/bin/tavo|$tavo|" "$src/$unit" > "$work/$unit"
 done
 ln -s corvan-tavo@.service "$work/corvan-tavo@AO16.service"
+web=$(dirname "$tavo")/corvan-web
+[ -x "$web" ] && sed "s|/usr/bin/corvan-web|$web|" "$src/corvan-web.service" > "$work/corvan-web.service"
 status=0
 check() {
   # Any complaint counts, also the warnings verify prints with status 0.
@@ -27,6 +29,7 @@ check() {
 }
 check ./corvan-tavo@AO16.service
 check --user ./corvan-tavo.service
+[ -f "$work/corvan-web.service" ] && check --user ./corvan-web.service
 # The statuses the units do not restart after are the ones tavo gives a
 # configuration that must be fixed first.
 for s in 2 3 4 5 6 7; do
