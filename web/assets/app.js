@@ -264,7 +264,7 @@ async function pageMessages(main) {
     reader.scrollIntoView();
   };
   const files = d.files.length ? table(
-    [{ text: 'File' }, { text: 'Title' }, { text: 'Size', cls: 'num' }, { text: 'Received' }, { text: '' }],
+    [{ text: 'File' }, { text: 'Title' }, { text: 'Size', cls: 'num' }, { text: 'Received', cls: 'wide' }, { text: '' }],
     d.files.map(f => ({
       cells: [td(f.path, 'mono'), td(f.title ?? ''), td(bytes(f.size), 'num'), td(utc(f.modified), 'mono wide'),
         el('td', { class: 'marks' }, el('button', { type: 'button', class: 'mark', on: { click: () => read(f.path) }, text: 'Read' }), ' ',

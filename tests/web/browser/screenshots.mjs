@@ -40,7 +40,11 @@ try {
       await page.waitForSelector('body[data-ready]');
       if (name === 'messages') {
         const read = await page.$('#main tbody button');
-        if (read) { await read.click(); await page.waitForSelector('#message-text'); await page.evaluate(() => window.scrollTo(0, 0)); }
+        if (read) {
+          await read.click();
+          await page.waitForSelector('#message-text');
+          await page.evaluate(() => { document.querySelectorAll('.scroll').forEach(s => { s.scrollLeft = 0; }); window.scrollTo(0, 0); });
+        }
       }
       const file = join(out, `web-${name}-${size}.png`);
       await page.screenshot({ path: file, fullPage: true });
