@@ -13,7 +13,7 @@ packages=(
   libsystemd-dev
   dpkg-dev file
   poppler-utils
-  qt6-httpserver-dev qt6-websockets-dev libssl-dev chromium
+  qt6-httpserver-dev qt6-websockets-dev libssl-dev chromium openssl
 )
 # The browser tests run on node with puppeteer-core from npm. A node of
 # another origin (with its own npm) is left as it is: Debian's are added

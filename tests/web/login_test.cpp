@@ -63,7 +63,14 @@ TEST(WebSettingsRule, AwayFromLoopbackOnlyWithTlsAndALogin) {
     s.listen = a;
     EXPECT_EQ(checkListen(s, false), ListenVerdict::Ok) << a;
   }
+  EXPECT_FALSE(loginRequired(s));
+  s.login = true;  // asked for on loopback: then a password is needed there too
+  EXPECT_TRUE(loginRequired(s));
+  EXPECT_EQ(checkListen(s, false), ListenVerdict::NeedsPassword);
+  EXPECT_EQ(checkListen(s, true), ListenVerdict::Ok);
+  s.login = false;
   s.listen = "0.0.0.0";
+  EXPECT_TRUE(loginRequired(s));
   EXPECT_EQ(checkListen(s, true), ListenVerdict::NeedsTls);
   s.certificateFile = "cert.pem";
   EXPECT_EQ(checkListen(s, true), ListenVerdict::NeedsTls);

@@ -176,7 +176,7 @@ int runWebView(int argc, char** argv, const RunOptions& options) {
 
   ServiceOptions serviceOptions;
   serviceOptions.assets = assets;
-  serviceOptions.loginRequired = !loopback;
+  serviceOptions.loginRequired = loginRequired(settings);
   serviceOptions.passwordHash = passwordHash;
   serviceOptions.secureCookie = tls;
 

@@ -196,13 +196,17 @@ HttpResponse WebService::asset(std::string_view name, bool page) {
 
 HttpResponse WebService::login(const HttpRequest& r) {
   if (!m_options.loginRequired) return redirect("/now");
+  // The login page's form goes back to the page with a word on what failed;
+  // a program asking gets the status.
+  const bool form = r.header("accept").find("text/html") != std::string::npos;
   const std::int64_t t = clock();
-  if (!m_throttle.allowed(t)) return errorResponse(429, "too many failed logins: wait a while");
-  const Params form = parseForm(r.body);
-  const auto it = form.find("password");
-  if (it == form.end() || !verifyPassword(it->second, m_options.passwordHash)) {
+  if (!m_throttle.allowed(t))
+    return form ? redirect("/login?wait") : errorResponse(429, "too many failed logins: wait a while");
+  const Params fields = parseForm(r.body);
+  const auto it = fields.find("password");
+  if (it == fields.end() || !verifyPassword(it->second, m_options.passwordHash)) {
     m_throttle.failed(t);
-    return errorResponse(403, "wrong password");
+    return form ? redirect("/login?failed") : errorResponse(403, "wrong password");
   }
   m_throttle.succeeded();
   const std::string token = m_sessions.open(t);

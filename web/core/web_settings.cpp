@@ -14,6 +14,7 @@ WebSettings WebSettings::read(const platform::Profile& ini) {
   const std::string pw = ini.getString("Web", "Password File", "", platform::kMaxPathChars);
   s.passwordFile = pw.empty() ? platform::configDir() / "corvan-web.pw" : platform::fromStoredPath(pw);
   s.satellite = ini.getString("Web", "Satellite", "", 11);
+  s.login = ini.getInt("Web", "Login", 0) == 1;
   return s;
 }
 
@@ -22,8 +23,10 @@ bool isLoopback(std::string_view a) {
   return a.substr(0, 4) == "127.";
 }
 
+bool loginRequired(const WebSettings& s) { return s.login || !isLoopback(s.listen); }
+
 ListenVerdict checkListen(const WebSettings& s, bool passwordFileExists) {
-  if (isLoopback(s.listen)) return ListenVerdict::Ok;
+  if (isLoopback(s.listen)) return s.login && !passwordFileExists ? ListenVerdict::NeedsPassword : ListenVerdict::Ok;
   if (s.certificateFile.empty() || s.keyFile.empty()) return ListenVerdict::NeedsTls;
   if (!passwordFileExists) return ListenVerdict::NeedsPassword;
   return ListenVerdict::Ok;
@@ -36,8 +39,8 @@ std::string listenRefusal(ListenVerdict v, const WebSettings& s) {
       return "corvan-web: [Web] Listen=" + s.listen +
              " is reachable from other machines: set [Web] Certificate File and Key File (TLS) first";
     case ListenVerdict::NeedsPassword:
-      return "corvan-web: [Web] Listen=" + s.listen + " needs a login: run corvan-web --set-password first (" +
-             s.passwordFile.string() + ")";
+      return "corvan-web: " + std::string(s.login ? "[Web] Login=1" : "[Web] Listen=" + s.listen) +
+             " needs a login: run corvan-web --set-password first (" + s.passwordFile.string() + ")";
   }
   return {};
 }

@@ -21,6 +21,7 @@ struct WebSettings {
   std::string keyFile;               // Key File (PEM)
   std::filesystem::path passwordFile;  // Password File, default corvan-web.pw in the config folder
   std::string satellite;             // Satellite: the one shown (default the first)
+  bool login = false;                // Login=1: the login on loopback too (always away from it)
 
   static WebSettings read(const platform::Profile& ini);
 };
@@ -31,9 +32,12 @@ bool isLoopback(std::string_view address);
 enum class ListenVerdict {
   Ok,
   NeedsTls,       // away from loopback without a certificate and a key
-  NeedsPassword,  // away from loopback without a password file
+  NeedsPassword,  // away from loopback (or with Login=1) without a password file
 };
 ListenVerdict checkListen(const WebSettings& settings, bool passwordFileExists);
+
+// Whether every page asks for the login: away from loopback, or when asked.
+bool loginRequired(const WebSettings& settings);
 
 // What the operator is told when the view refuses to start.
 std::string listenRefusal(ListenVerdict verdict, const WebSettings& settings);

@@ -181,7 +181,7 @@ ${extra}`);
 // Debian's chromium, headless, with nothing of its own on the network and a
 // new empty profile; without its sandbox only where the tests run as root
 // (it refuses to start otherwise).
-export async function launchChromium(puppeteer) {
+export async function launchChromium(puppeteer, options = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'cw-chromium-'));
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
@@ -191,6 +191,7 @@ export async function launchChromium(puppeteer) {
     headless: true,
     args,
     userDataDir: profile,
+    ...options,
   });
   browser.profileDir = profile;
   return browser;
