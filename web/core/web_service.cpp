@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <variant>
 
 #include <corvan/platform/paths.h>
 #include <corvan/shared/air_name.h>
@@ -291,36 +292,39 @@ HttpResponse WebService::files() {
                                 m_directory.list()));
 }
 
-HttpResponse WebService::message(const HttpRequest& r) {
+std::variant<fs::path, HttpResponse> WebService::offeredFile(const HttpRequest& r, std::size_t maxBytes,
+                                                             std::vector<std::uint8_t>& bytes) {
   const auto it = r.query.find("path");
   if (it == r.query.end()) return errorResponse(400, "which file?");
   const auto found = resolveInside(m_satellite->folder, offeredFolders(*m_satellite), it->second);
   if (found.verdict == PathVerdict::NotRelative || found.verdict == PathVerdict::DotDot ||
       found.verdict == PathVerdict::Outside)
     return errorResponse(403, "not a file of this station's folders");
-  if (found.verdict != PathVerdict::Inside) return errorResponse(404, "no such file");
-  const auto bytes = shared::readWholeFile(found.file, 1u << 20);
-  if (!bytes) return errorResponse(404, "no such file");
-  const auto number = shared::hexFileNumber(found.file.stem().string());
+  auto read = found.verdict == PathVerdict::Inside ? shared::readWholeFile(found.file, maxBytes) : std::nullopt;
+  if (!read) return errorResponse(404, "no such file");
+  bytes = std::move(*read);
+  return found.file;
+}
+
+HttpResponse WebService::message(const HttpRequest& r) {
+  std::vector<std::uint8_t> bytes;
+  auto file = offeredFile(r, 1u << 20, bytes);
+  if (auto* refused = std::get_if<HttpResponse>(&file)) return std::move(*refused);
+  const fs::path& path = std::get<fs::path>(file);
+  const auto number = shared::hexFileNumber(path.stem().string());
   const shared::DirectoryEntry* e = number ? m_directory.list().find(*number) : nullptr;
-  return jsonResponse(messageJson(it->second, *bytes, e && e->title ? &*e->title : nullptr));
+  return jsonResponse(messageJson(r.query.at("path"), bytes, e && e->title ? &*e->title : nullptr));
 }
 
 HttpResponse WebService::download(const HttpRequest& r) {
-  const auto it = r.query.find("path");
-  if (it == r.query.end()) return errorResponse(400, "which file?");
-  const auto found = resolveInside(m_satellite->folder, offeredFolders(*m_satellite), it->second);
-  if (found.verdict == PathVerdict::NotRelative || found.verdict == PathVerdict::DotDot ||
-      found.verdict == PathVerdict::Outside)
-    return errorResponse(403, "not a file of this station's folders");
-  if (found.verdict != PathVerdict::Inside) return errorResponse(404, "no such file");
-  const auto bytes = shared::readWholeFile(found.file);
-  if (!bytes) return errorResponse(404, "no such file");
+  std::vector<std::uint8_t> bytes;
+  auto file = offeredFile(r, 64u << 20, bytes);
+  if (auto* refused = std::get_if<HttpResponse>(&file)) return std::move(*refused);
   HttpResponse out;
   // Never shown in the page, never run: bytes to save.
   out.contentType = "application/octet-stream";
-  out.body.assign(bytes->begin(), bytes->end());
-  out.add("Content-Disposition", contentDisposition(found.file.filename().string()));
+  out.body.assign(bytes.begin(), bytes.end());
+  out.add("Content-Disposition", contentDisposition(std::get<fs::path>(file).filename().string()));
   out.add("Cache-Control", "no-store");
   return out;
 }

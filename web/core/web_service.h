@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <corvan/platform/memory.h>
@@ -80,6 +81,10 @@ class WebService {
   HttpResponse files();
   HttpResponse message(const HttpRequest& request);
   HttpResponse download(const HttpRequest& request);
+  // The file a "path" parameter names inside the offered folders, read
+  // into bytes; else the answer that refuses it.
+  std::variant<std::filesystem::path, HttpResponse> offeredFile(const HttpRequest& request, std::size_t maxBytes,
+                                                                std::vector<std::uint8_t>& bytes);
   HttpResponse history(const HttpRequest& request, std::optional<HistoryValue> chart);
   HttpResponse passes();
   HttpResponse polar();
