@@ -75,12 +75,14 @@ void LiveFeedSink::refresh() {
     m_satellite = m_engine->core.satelliteName;
     write(FeedKind::Satellite, {}, m_satellite);
   }
-  const std::string tnc = tncLinkState(*m_engine);
-  auto& known = m_links["TNC"];
-  if (known != tnc) {
-    known = tnc;
-    write(FeedKind::Link, "TNC", tnc);
-  }
+  reportLink("TNC", tncLinkState(*m_engine));
+}
+
+void LiveFeedSink::reportLink(const std::string& name, const std::string& state) {
+  auto& known = m_links[name];
+  if (known == state) return;
+  known = state;
+  write(FeedKind::Link, name, state);
 }
 
 void LiveFeedSink::log(Colour colour, std::string_view text) {

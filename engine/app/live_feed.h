@@ -29,8 +29,13 @@ class LiveFeedSink final : public EngineSink {
 
   // The engine whose satellite and links the feed reports.
   void watch(const Engine& engine) { m_engine = &engine; }
-  // Writes what changed in the satellite or the links since the last record.
+  // Writes what changed in the satellite or the TNC link since the last record.
   void refresh();
+  // The state of a link ("up", "retrying", "down", then optionally a blank
+  // and a detail), written when it changed: the TNC's comes from refresh(),
+  // a further link (a broker the station pools through) reports its own and
+  // the web view shows it as one more row.
+  void reportLink(const std::string& name, const std::string& state);
 
   void log(Colour colour, std::string_view text) override;
   void monitor(std::string_view text) override { m_inner.monitor(text); }

@@ -56,11 +56,16 @@ TEST_F(LiveFeed, PassesEverythingOnAndKeepsItAsRecords) {
     LiveFeedSink feed(inner, dir);
     feed.status(StatusPane::TncBytes, "T:100");
     feed.log(kRed, "     101 M T:N0WEB F:EVIL\tHi\nthere");
+    feed.reportLink("broker", "up 127.0.0.1:1883");
+    feed.reportLink("broker", "up 127.0.0.1:1883");  // unchanged: no record
   }
   EXPECT_EQ(inner.logs, std::vector<std::string>{"     101 M T:N0WEB F:EVIL\tHi\nthere"});
   EXPECT_EQ(inner.panes, std::vector<std::string>{"T:100"});
   const auto r = records(dir / shared::kLiveFeedName);
-  ASSERT_EQ(r.size(), 2u);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[2].kind, shared::FeedKind::Link);
+  EXPECT_EQ(r[2].key, "broker");
+  EXPECT_EQ(r[2].text, "up 127.0.0.1:1883");
   EXPECT_EQ(r[0].kind, shared::FeedKind::Status);
   EXPECT_EQ(r[0].key, "3");
   EXPECT_EQ(r[1].key, "#ff0000");  // the window's red, as a page colour
