@@ -53,7 +53,7 @@ TEST(WebFilesPage, DownloadNamesArePlain) {
   } cases[] = {
       {"1A2.MSG", "1A2.MSG"},
       {"a b\";.txt", "a_b__.txt"},
-      {"..\\..\\x", "_.._x"},
+      {"..\\..\\x", "_.._.._x"},
       {".profile", "_.profile"},
       {"", "_"},
       {"r\xC3\xA9sum\xC3\xA9.pdf", "r__sum__.pdf"},
