@@ -264,9 +264,9 @@ async function pageMessages(main) {
     reader.scrollIntoView();
   };
   const files = d.files.length ? table(
-    [{ text: 'File' }, { text: 'Title' }, { text: 'Size', cls: 'num' }, { text: 'Received', cls: 'wide' }, { text: '' }],
+    [{ text: 'File' }, { text: 'Title' }, { text: 'Size', cls: 'num wide' }, { text: 'Received', cls: 'wide' }, { text: '' }],
     d.files.map(f => ({
-      cells: [td(f.path, 'mono'), td(f.title ?? ''), td(bytes(f.size), 'num'), td(utc(f.modified), 'mono wide'),
+      cells: [td(f.path, 'mono'), td(f.title ?? '', 'title'), td(bytes(f.size), 'num wide'), td(utc(f.modified), 'mono wide'),
         el('td', { class: 'marks' }, el('button', { type: 'button', class: 'mark', on: { click: () => read(f.path) }, text: 'Read' }), ' ',
           el('a', { href: `/download?path=${encodeURIComponent(f.path)}`, download: '', text: 'Download' }))],
     }))) : el('p', { class: 'muted', text: 'No file has been received yet.' });
