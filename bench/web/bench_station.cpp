@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench_station.h"
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ fs::path writeBenchStation(const fs::path& root) {
     fixture::writeStoreFile(sat, file, entries);
   }
   for (std::uint32_t n = 0x10000; n < 0x10000 + 300; ++n) fixture::writeHoleList(sat, n, 5000, {{1000, 2000}});
+  // Half the directory received and filed: every page looks at these.
+  for (std::uint32_t n = 0x10000; n < 0x10000 + 5000; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%X.MSG", n);
+    std::ofstream(sat / "MSG" / name) << "a message";
+  }
   const fs::path ini = root / "CORVAN.INI";
   std::ofstream(ini) << "[General]\nSatellites=1\nCorvan Directory=" << root.string()
                      << "\n[Station]\nCallsign=G4KLX\n[Cabinet]\nLoad BBS=1\nMaximum PFH Files=3\n"

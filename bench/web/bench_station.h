@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A station of 10,000 directory entries for the web view's figures: four
-// store files of 2,500 entries, 300 hole lists, and its CORVAN.INI.
+// store files of 2,500 entries, 300 hole lists, 5,000 filed messages, and
+// its CORVAN.INI.
 #pragma once
 
 #include <filesystem>

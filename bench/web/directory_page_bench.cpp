@@ -27,7 +27,12 @@ struct Station {
   static ServiceOptions options() { return {}; }
   static StationHooks hooks() {
     StationHooks h;
-    h.now = [] { return std::int64_t{1790000000}; };
+    // A new second at every request: each one looks at the folders again,
+    // as the first request of each second does.
+    h.now = [] {
+      static std::int64_t t = 1790000000;
+      return t++;
+    };
     return h;
   }
 };

@@ -71,10 +71,23 @@ std::string folderStamp(const fs::path& folder, std::initializer_list<std::strin
   return out;
 }
 
+namespace {
+
+// A folder's own time: it changes when a file is made, renamed or removed
+// there, which is all a disk mark depends on.
+std::string folderTime(const fs::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return "-";
+  return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
 bool StationDirectory::refresh(const StationSatellite& satellite, const StationConfig& config) {
   const auto folders = messageFolders(satellite);
+  // The store files and hole lists change in place: each is looked at.
   std::string stamp = satellite.folder.string() + "|" + folderStamp(satellite.folder, {".PFH", ".HOL"}) + "|" +
-                      folderStamp(folders.message, {".MSG"}) + "|" + folderStamp(folders.myMessage, {".MSG"}) + "|" +
+                      folderTime(folders.message) + "|" + folderTime(folders.myMessage) + "|" +
                       folderStamp(config.corvanDirectory, {".EQN"});
   if (stamp == m_stamp && m_loads > 0) return false;
   m_stamp = std::move(stamp);

@@ -43,8 +43,8 @@ struct StationConfig {
 std::vector<std::filesystem::path> offeredFolders(const StationSatellite& satellite);
 shared::MessageFolders messageFolders(const StationSatellite& satellite);
 
-// A satellite's directory, reloaded when its store files, hole lists or
-// messages change.
+// A satellite's directory, reloaded when its store files or hole lists
+// change, or a message is filed or deleted.
 class StationDirectory {
  public:
   // Loads when the folder's files changed since the last load; true when it

@@ -238,10 +238,7 @@ HttpResponse WebService::mark(const HttpRequest& r) {
 HttpResponse WebService::now() {
   const bool engine = m_hooks.engineRunning && m_hooks.engineRunning();
   const auto statuses = m_marks->statuses();
-  if (m_directory.loads() == 0 || clock() != m_lastRefresh) {
-    m_directory.refresh(*m_satellite, m_config);
-    m_lastRefresh = clock();
-  }
+  refreshDirectory();
   JsonWriter w;
   w.beginObject();
   w.key("live").raw(liveJson(m_live, engine));
@@ -279,15 +276,23 @@ HttpResponse WebService::now() {
   return jsonResponse(w.take());
 }
 
-HttpResponse WebService::directory(const HttpRequest& r) {
+void WebService::refreshDirectory() {
+  // Looking at the folders takes a stat per file: once a second is enough
+  // for a page, however many requests it makes.
+  if (m_directory.loads() > 0 && clock() == m_lastRefresh) return;
   m_directory.refresh(*m_satellite, m_config);
+  m_lastRefresh = clock();
+}
+
+HttpResponse WebService::directory(const HttpRequest& r) {
+  refreshDirectory();
   const auto statuses = m_marks->statuses();
   return jsonResponse(directoryJson(m_directory.list(), statuses, m_directory.views(), directoryQuery(r.query),
                                     m_config.callsign));
 }
 
 HttpResponse WebService::files() {
-  m_directory.refresh(*m_satellite, m_config);
+  refreshDirectory();
   return jsonResponse(filesJson(receivedFiles(offeredFolders(*m_satellite)), uploadQueue(m_satellite->folder),
                                 m_directory.list()));
 }

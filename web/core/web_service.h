@@ -92,6 +92,7 @@ class WebService {
   bool csrfHolds(const HttpRequest& request, const Session* session) const;
   std::int64_t clock() const { return m_hooks.now ? m_hooks.now() : 0; }
   std::vector<PassRow> passRows();
+  void refreshDirectory();
 
   StationConfig m_config;
   const StationSatellite* m_satellite = nullptr;
