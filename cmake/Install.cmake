@@ -6,7 +6,7 @@
 #   lib/corvan/             the drivers, Skybus, the programs only the suite
 #                           starts (the mail processor, the compressor wrappers)
 #                           and the demo pass's scripts (bin/corvan-demo runs it)
-#   share/corvan/help/      help pages
+#   share/corvan/help/      help pages;  share/corvan/web/  the web view's pages
 #   share/doc/corvan/       README, ARCHITECTURE, docs/, examples/TAVO.EQN
 #   share/man/man1/, man7/  a page per program, corvan(7) for the installed suite
 #   lib/systemd/system/, lib/systemd/user/, lib/sysusers.d/
@@ -42,7 +42,7 @@ endfunction()
 
 # Programs started by a person.
 set(_corvan_bin_programs tavo cabinet lectern quill orrery gazer tinker helmsman
-    orbiter-client corvan-dde satsim)
+    orbiter-client corvan-dde satsim corvan-web)
 # Programs started by the suite only.
 set(_corvan_lib_programs postie)
 # Shared libraries with a versioned soname (drivers are loaded by their
@@ -96,6 +96,7 @@ function(corvan_install_rules)
   endif()
 
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help/ DESTINATION ${CORVAN_SHARE_DIR}/help)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/assets/ DESTINATION ${CORVAN_SHARE_DIR}/web)
   # An example only: the engine never reads it from here.
   install(FILES ${CMAKE_SOURCE_DIR}/resources/TAVO.EQN DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/ARCHITECTURE.md

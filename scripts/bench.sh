@@ -15,11 +15,11 @@ build=${1:-$top/build-release}
 "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVAN_BENCH=ON >/dev/null
 targets=(engine_receive_bench engine_broadcast_bench directory_store_bench equations_bench browser_bench helmsman_bench
-         airtime_bench replay_make_capture tavo)
+         airtime_bench replay_make_capture tavo web_bench web_bench_station corvan-web corvan_web_assets)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 bin=$build/bin
 
-for b in engine_receive_bench engine_broadcast_bench directory_store_bench equations_bench browser_bench helmsman_bench; do
+for b in engine_receive_bench engine_broadcast_bench directory_store_bench equations_bench browser_bench helmsman_bench web_bench; do
   echo "== $b"
   "$bin/$b" --benchmark_counters_tabular=true
 done
@@ -43,3 +43,7 @@ for base in $dirs; do
     END { printf "%.2f s, %.1f MB/s, peak RSS %.1f MB\n", s, bytes / s / 1e6, rss / 1024 }' "$work/time.txt"
   rm -rf "$work"
 done
+
+# corvan-web serving a 10,000-entry directory: each request timed by curl
+# over loopback, and the program's memory once the directory is loaded.
+"$top/scripts/web-bench.sh" "$bin"

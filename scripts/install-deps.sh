@@ -14,7 +14,24 @@ packages=(
   dpkg-dev file
   debhelper lintian devscripts mmdebstrap systemd systemd-container
   poppler-utils
+  qt6-httpserver-dev qt6-websockets-dev libssl-dev chromium openssl
 )
+# The browser tests run on node with puppeteer-core from npm. A node of
+# another origin (with its own npm) is left as it is: Debian's are added
+# only where none is there.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+# puppeteer-core as its lock file names it, for the browser tests (no
+# browser is downloaded: the tests drive Debian's chromium).
+browser_tests() {
+  local dir=$top/tests/web/browser
+  [ -f "$dir/package-lock.json" ] || return 0
+  if [ ! -d "$dir/node_modules/puppeteer-core" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,7 +39,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  browser_tests
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages: ${missing[*]}" >&2
@@ -32,3 +52,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
+browser_tests

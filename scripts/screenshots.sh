@@ -41,5 +41,13 @@ shoot() {  # variant, then the environment for it
 shoot plain QT_SCALE_FACTOR=1
 shoot scale2 QT_SCALE_FACTOR=2
 shoot dark QT_SCALE_FACTOR=1 CORVAN_SHOT_PALETTE=dark
+# The web view's pages in headless chromium, at a phone's and a desktop's width.
+if command -v node >/dev/null && [ -d "$top/tests/web/browser/node_modules/puppeteer-core" ] && [ -x "$bin/corvan-web" ]; then
+  (bindir=$(cd "$bin" && pwd) && cd "$top/tests/web/browser" && CORVAN_BIN_DIR="$bindir" timeout 180 node screenshots.mjs "$out" >/dev/null 2>"$work/web.err") || {
+    echo "web: screenshots.mjs failed (see below)" >&2
+    tail -5 "$work/web.err" >&2
+    failed=1
+  }
+fi
 echo "$(find "$out" -name '*.png' | wc -l) pictures in $out"
 exit $failed

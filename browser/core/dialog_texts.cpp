@@ -54,19 +54,6 @@ std::string share(unsigned count, unsigned total) {
   return b;
 }
 
-std::string_view skipBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return s;
-}
-
-// The edits hold up to 10 characters of which 9 are used.
-std::string_view used(std::string_view s) { return s.substr(0, 9); }
-
-bool textMatches(const std::optional<std::string>& field, std::string_view wanted) {
-  if (wanted.empty()) return true;
-  return field && containsText(*field, wanted);
-}
-
 }  // namespace
 
 std::string compressionName(std::uint8_t c) {
@@ -140,18 +127,6 @@ ControlTexts statisticsTexts(const DirectoryStatistics& s, int displayed) {
       {10, std::to_string(s.markedForDownload)},
       {102, std::to_string(displayed < 0 ? 0 : displayed)},
   };
-}
-
-bool searchMatches(const DirectoryEntry& e, const SearchFields& f) {
-  const std::string_view type = skipBlanks(std::string_view(f.fileType).substr(0, 3));
-  if (!type.empty() && std::atoi(std::string(type).c_str()) != e.fileType) return false;
-  if (!textMatches(e.destination, skipBlanks(used(f.to)))) return false;
-  if (!textMatches(e.source, skipBlanks(used(f.from)))) return false;
-  const std::string_view title = used(f.title);
-  if (!title.empty() && !(e.title && containsText(upperCase(*e.title), title))) return false;
-  const std::string_view keywords = used(f.keywords);
-  if (!keywords.empty() && !(e.keywords && containsText(upperCase(*e.keywords), keywords))) return false;
-  return true;
 }
 
 void fillSearch(DirectoryList& directory, const SearchFields& fields, DisplayList& shown) {

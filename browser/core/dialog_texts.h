@@ -4,6 +4,8 @@
 // number, and the page layout of the directory print.
 #pragma once
 
+#include <corvan/shared/directory_views.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,12 +42,9 @@ ControlTexts messageInformationTexts(const DirectoryEntry& entry, std::uint8_t s
 // (no entries, no compressed entries) is 0 %.
 ControlTexts statisticsTexts(const DirectoryStatistics& stats, int displayed);
 
-// The File Search fields as typed (the dialog upper-cases them).
-struct SearchFields {
-  std::string to, from, title, keywords, fileType;
-};
-// Whether an entry passes every field of the search.
-bool searchMatches(const DirectoryEntry& entry, const SearchFields& fields);
+// The File Search (shared with the web view).
+using shared::SearchFields;
+using shared::searchMatches;
 // Rebuilds the display list from the whole directory, at most 1000 entries.
 void fillSearch(DirectoryList& directory, const SearchFields& fields, DisplayList& shown);
 

@@ -5,22 +5,6 @@
 
 namespace corvan::browser {
 
-std::optional<FixedView> fixedViewNamed(std::string_view name) {
-  for (std::size_t i = 0; i < kFixedViewNames.size(); ++i)
-    if (kFixedViewNames[i] == name) return static_cast<FixedView>(i);
-  return std::nullopt;
-}
-
-bool fixedViewShows(FixedView view, std::uint8_t statusByte) {
-  switch (view) {
-    case FixedView::NewestDownloaded: return (statusByte & 0x8F) == 0x83;
-    case FixedView::Changes: return (statusByte & 0x80) != 0;
-    case FixedView::All: return true;
-    case FixedView::RequestedDownloads: return (statusByte & 0x1F) == 0x13;
-  }
-  return false;
-}
-
 void DisplayList::fill(DirectoryList& directory, const std::function<bool(const DirectoryEntry&)>& keep) {
   m_items.clear();
   for (auto& [number, entry] : directory) {

@@ -10,20 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include <corvan/shared/directory_views.h>
+
 #include "core/directory_list.h"
 
 namespace corvan::browser {
 
-// The four views every directory has, in the order they are added.
-enum class FixedView { NewestDownloaded, Changes, All, RequestedDownloads };
-inline constexpr std::array<std::string_view, 4> kFixedViewNames = {
-    "Newest downloaded files", "Changes to the directory", "All files", "Requested Downloads"};
-
-// The fixed view of that name, none for any other text.
-std::optional<FixedView> fixedViewNamed(std::string_view name);
-
-// Whether an entry with that request status byte belongs in the view.
-bool fixedViewShows(FixedView view, std::uint8_t statusByte);
+// The fixed views (shared with the web view).
+using shared::FixedView;
+using shared::fixedViewNamed;
+using shared::fixedViewShows;
+using shared::kFixedViewNames;
 
 // The display holds at most this many entries.
 inline constexpr std::size_t kDisplayCapacity = 1000;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include <corvan/shared/directory_views.h>
 #include <corvan/shared/equation.h>
 
 #include "core/directory_list.h"
@@ -17,30 +18,15 @@
 
 namespace corvan::browser {
 
-// Views kept; valid views after the 20th are read past and left out.
-inline constexpr std::size_t kEquationViewSlots = 20;
-inline constexpr std::size_t kViewNameChars = 40;
-
-struct EquationView {
-  std::string name;
-  shared::Equation equation;
-};
-
-struct EquationViewsRead {
-  std::vector<EquationView> views;  // in file order, at most kEquationViewSlots
-  bool unmatchedClose = false;      // a ")" without "(": the title shows "No brackets"
-};
-
-// Reads the views from the text of CABINET.EQN.
-EquationViewsRead readEquationViews(std::string_view text);
-// Reads folder/CABINET.EQN (any case); no views when it cannot be read.
-EquationViewsRead loadEquationViews(const std::filesystem::path& folder);
-
-// The first view of that name in slot order, nullptr when none.
-const EquationView* findEquationView(const std::vector<EquationView>& views, std::string_view name);
-
-// The eight fields of an entry for the browser's equations.
-std::array<shared::EquationValue, 8> browserEquationValues(const DirectoryEntry& entry, std::uint8_t statusByte);
+// The operator's views, read as the web view reads them.
+using shared::browserEquationValues;
+using shared::EquationView;
+using shared::EquationViewsRead;
+using shared::findEquationView;
+using shared::kEquationViewSlots;
+using shared::kViewNameChars;
+using shared::loadEquationViews;
+using shared::readEquationViews;
 
 // Fills the display list with the entries for which the view's equation
 // holds. False (and the list stays as it was) when the table cannot be locked.

@@ -106,11 +106,4 @@ std::string_view visiblePart(std::string_view text, int shift, int columns) {
   return text.substr(static_cast<std::size_t>(shift), static_cast<std::size_t>(columns));
 }
 
-LineColour lineColour(const DirectoryEntry& e, std::string_view callsign) {
-  if (!e.destination) return LineColour::Black;
-  if (containsText(*e.destination, callsign)) return LineColour::Red;
-  if (e.source && containsText(*e.source, callsign)) return LineColour::Blue;
-  return LineColour::Black;
-}
-
 }  // namespace corvan::browser

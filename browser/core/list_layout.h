@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <corvan/shared/directory_views.h>
+
 #include "core/directory_list.h"
 
 namespace corvan::browser {
@@ -54,9 +56,8 @@ inline constexpr std::string_view kFileNumberHeader = "FileNum";
 // `columns` characters.
 std::string_view visiblePart(std::string_view text, int shift, int columns);
 
-enum class LineColour { Black, Red, Blue };
-// Red for an entry addressed to the station, blue for one the station sent to
-// someone else, black otherwise (and always without a destination).
-LineColour lineColour(const DirectoryEntry& entry, std::string_view callsign);
+// The colour of an entry's line (shared with the web view).
+using shared::LineColour;
+using shared::lineColour;
 
 }  // namespace corvan::browser

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <corvan/shared/message_text.h>
+
 namespace corvan::display {
 
 // The message path of the command line as a file of this system: stored
@@ -32,10 +34,9 @@ struct LoadedMessage {
 // device counts as not found (a FIFO would hang the start, a device never ends).
 LoadedMessage loadMessage(const std::filesystem::path& file);
 
-// The text of the message for the screen and the printer: UTF-8 when the
-// bytes are valid UTF-8, else one character per byte (Latin-1), so that every
-// byte of an old message shows.
-std::u32string decodeMessageText(const std::vector<std::uint8_t>& bytes);
+// The text of the message for the screen and the printer (as the web view
+// shows it too).
+using shared::decodeMessageText;
 
 // "Save as" target: the name typed in the dialog cut at its first '*'.
 std::string cutAtStar(std::string_view chosen);

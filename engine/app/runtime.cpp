@@ -46,8 +46,11 @@ bool handOverToRunningInstance() {
 }
 
 EngineRuntime::EngineRuntime(EngineSink& sink, EngineHost& host, QObject* parent)
-    : QObject(parent), m_modules(makeEngineModules()), m_timers(this) {
-  EngineWiring w{sink,
+    : QObject(parent),
+      m_feed(std::make_unique<LiveFeedSink>(sink, platform::runtimeDir())),
+      m_modules(makeEngineModules()),
+      m_timers(this) {
+  EngineWiring w{*m_feed,
                  host,
                  m_timers,
                  m_clock,
@@ -58,6 +61,7 @@ EngineRuntime::EngineRuntime(EngineSink& sink, EngineHost& host, QObject* parent
                  m_modules->services()};
   m_engine = std::make_unique<Engine>(std::move(w));
   m_modules->attach(*m_engine);
+  m_feed->watch(*m_engine);
   // Cabinet, Quill, Postie and the sound player end on their own; each is
   // reaped then instead of waiting as a zombie for the engine's end.
   new platform::ChildReaper(this);
@@ -96,6 +100,7 @@ void EngineRuntime::attachPort(platform::CommPort& port) {
   m_notifier = std::make_unique<platform::CommNotifier>(port, 10);
   connect(m_notifier.get(), &platform::CommNotifier::readable, this, [this] { onReceiveNotice(*m_engine); });
   connect(m_notifier.get(), &platform::CommNotifier::deviceLost, this, [this] { portLost(*m_engine); });
+  m_feed->refresh();
 }
 
 void EngineRuntime::detachPort() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/engine.h"
+#include "app/live_feed.h"
 #include "app/modules.h"
 
 #include <QObject>
@@ -57,6 +58,8 @@ class EngineRuntime final : public QObject {
  private:
   std::int32_t onBusMessage(const platform::BusMessage& message);
 
+  // Declared first: the engine reports through it until its end.
+  std::unique_ptr<LiveFeedSink> m_feed;
   std::unique_ptr<EngineModules> m_modules;
   platform::QtTimers m_timers;
   platform::SystemClock m_clock;

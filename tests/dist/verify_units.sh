@@ -27,6 +27,11 @@ check() {
 units=0
 for path in "$src"/*.service; do
   unit=${path##*/}
+  program=$(sed -n 's|^ExecStart=/usr/bin/\([A-Za-z0-9_-]*\).*|\1|p' "$path")
+  if [[ -n $program && ! -x $bin/$program ]]; then
+    echo "$unit: $program is not built here; not verified"
+    continue
+  fi
   sed "s|/usr/bin/\([A-Za-z0-9_-]*\)|$bin/\1|g" "$path" > "$work/$unit"
   units=$((units + 1))
   if ! grep -q '^User=' "$path"; then

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/store_loader.h"
+#include <corvan/shared/directory_store.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include <corvan/platform/paths.h>
 
-namespace corvan::browser {
+namespace corvan::shared {
 
 namespace fs = std::filesystem;
 
@@ -160,4 +160,4 @@ void applyDiskMarks(const fs::path& folder, DirectoryList& list) {
   });
 }
 
-}  // namespace corvan::browser
+}  // namespace corvan::shared

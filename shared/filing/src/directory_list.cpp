@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/directory_list.h"
+#include <corvan/shared/directory_list.h>
 
-namespace corvan::browser {
+namespace corvan::shared {
 
 bool DirectoryList::insert(DirectoryEntry entry) {
   const auto number = entry.fileNumber;
@@ -36,4 +36,4 @@ void DirectoryStatistics::count(const DirectoryEntry& entry) {
   ++compressed;
 }
 
-}  // namespace corvan::browser
+}  // namespace corvan::shared

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/request_table_link.h"
+#include <corvan/shared/request_table_link.h>
 
 #include <algorithm>
 
 #include <corvan/shared/request_table.h>
 
-namespace corvan::browser {
+namespace corvan::shared {
 
 using shared::kRequestTableSize;
 
@@ -93,4 +93,4 @@ void RequestTableLink::release(const std::filesystem::path& tavoInf) {
   m_owned = false;
 }
 
-}  // namespace corvan::browser
+}  // namespace corvan::shared
