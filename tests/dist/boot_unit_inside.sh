@@ -34,7 +34,10 @@ init_station() {
 
 echo "== after the install"
 [[ -z $(systemctl list-units --all --no-legend 'corvan-tavo@*') ]] || fail "an instance runs after the install"
-[[ $(systemctl --global is-enabled corvan-tavo.service 2>&1) != enabled ]] || fail "the user unit is enabled for every user"
+for user_unit in /usr/lib/systemd/user/corvan*.service; do
+  [[ $(systemctl --global is-enabled "${user_unit##*/}" 2>&1) != enabled ]] ||
+    fail "the user unit ${user_unit##*/} is enabled for every user"
+done
 
 echo "== KISS over TCP"
 systemd-run --quiet --unit=pacsim-tcp /usr/bin/satsim --make-samples /var/tmp/pacsim-tcp --tcp 18001
