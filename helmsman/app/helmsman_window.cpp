@@ -17,7 +17,8 @@ namespace corvan::helmsman::app {
 void PaneLog::log(LogLevel level, std::string_view text) {
   if (!m_pane) return;
   const QString colour = level == LogLevel::Error ? "#ff0000" : level == LogLevel::Notice ? "#0000ff" : "#000000";
-  m_pane->appendHtml("<span style=\"color:" + colour + "\">" +
+  const QString when = m_clock ? QString::fromStdString(utcText(m_clock())).mid(11) + " " : QString();
+  m_pane->appendHtml(when.toHtmlEscaped() + "<span style=\"color:" + colour + "\">" +
                      QString::fromUtf8(text.data(), static_cast<int>(text.size())).toHtmlEscaped() + "</span>");
 }
 
@@ -88,6 +89,7 @@ HelmsmanWindow::HelmsmanWindow(HelmsmanSettings settings, std::optional<double> 
   m_logPane->setMaximumBlockCount(200);
   outer->addWidget(m_logPane, 1);
   m_log.setPane(m_logPane);
+  m_log.setClock([this] { return m_runtime.now(); });
   setCentralWidget(central);
   resize(820, 560);
 
@@ -146,10 +148,16 @@ void HelmsmanWindow::fillPasses() {
 void HelmsmanWindow::fillPlot() {
   const Controller& c = m_runtime.controller();
   const double now = m_runtime.now();
-  // The first pass not yet over: the one under way, else the next.
+  // The pass being tracked, else the first not yet over.
   const SatellitePass* coming = nullptr;
+  const std::string& tracked = c.tracker().tracking();
   for (const auto& sp : c.passes())
-    if (sp.pass.los >= now) {
+    if (!tracked.empty() && sp.satellite == tracked && sp.pass.aos <= now + 1 && sp.pass.los >= now) {
+      coming = &sp;
+      break;
+    }
+  for (const auto& sp : c.passes())
+    if (!coming && sp.pass.los >= now) {
       coming = &sp;
       break;
     }

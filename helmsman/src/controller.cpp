@@ -8,8 +8,19 @@ namespace corvan::helmsman {
 Controller::Controller(HelmsmanSettings settings, LogSink& log, Rotor* rotor, Radio* radio, EngineLink* engine)
     : m_settings(std::move(settings)), m_log(log), m_engine(engine), m_tracker(m_settings, rotor, radio, log) {}
 
+void Controller::start(double now) {
+  for (const auto& p : m_settings.problems) m_log.log(LogLevel::Error, p);
+  m_tracker.openDevices(now);
+  reloadKeps(now);
+}
+
 void Controller::reloadKeps(double now) {
-  m_satellites = buildCatalogue(m_settings, readAllElements(m_settings));
+  std::vector<std::string> said;
+  m_satellites = buildCatalogue(m_settings, readAllElements(m_settings, &said));
+  for (auto& gap : catalogueGaps(m_satellites)) said.push_back(std::move(gap));
+  if (said != m_gapsSaid)
+    for (const auto& line : said) m_log.log(LogLevel::Error, line);
+  m_gapsSaid = std::move(said);
   int usable = 0;
   for (const auto& s : m_satellites) usable += s.model.has_value();
   char line[160];
@@ -56,13 +67,11 @@ void Controller::renewPasses(double now) {
   m_passes.clear();
   m_passesUntil = now + 3600.0;
   if (!m_settings.station) return;
-  // From a while back, so that a pass under way keeps its own AOS.
   PassSearch search;
-  search.from = now - kPassLookBack;
-  search.hours = kPassListHours + kPassLookBack / 3600.0;
+  search.from = now;
+  search.hours = kPassListHours;
   search.minElevation = m_settings.minElevation;
-  for (auto& sp : passList(m_satellites, *m_settings.station, search))
-    if (sp.pass.los >= now) m_passes.push_back(std::move(sp));
+  m_passes = passList(m_satellites, *m_settings.station, search);
   if (!m_passes.empty()) m_passesUntil = m_passes.front().pass.los;
 }
 
