@@ -34,6 +34,8 @@ using SteadyClock = std::chrono::steady_clock;
 // that no turn of 180 degrees hides between two, even overhead).
 constexpr double kPlanSpan = 12 * 3600.0;
 constexpr double kPlanStep = 2.0;
+// How long a reading must stay the same before the rotor counts as standing.
+constexpr auto kStillFor = std::chrono::milliseconds(1500);
 
 int compassDistance(int a, int b) {
   const int d = std::abs(a - b) % 360;
@@ -153,6 +155,7 @@ void Tracker::endPass() {
       m_rotor->setPosition(m_settings.parkAzimuth, m_settings.parkElevation)) {
     m_rotorSent = std::make_pair(m_settings.parkAzimuth, m_settings.parkElevation);
     m_parking = true;
+    m_parkReading.reset();
     m_parkUntil = SteadyClock::now() + std::chrono::milliseconds(static_cast<long>(m_settings.parkTime * 1000));
     m_log.log(LogLevel::Notice, "LOS " + m_tracking + ": antenna to its park position " +
                                     degrees(m_settings.parkAzimuth, m_settings.parkElevation));
@@ -168,13 +171,19 @@ void Tracker::watchPark() {
   const std::string park = degrees(m_settings.parkAzimuth, m_settings.parkElevation);
   int az = 0, el = 0;
   const bool read = m_rotor->position(az, el);
+  // Near the park position and no longer moving (or right on it): a rotor
+  // stopped while it still turns would stand short of it.
+  const bool there = compassDistance(az, m_settings.parkAzimuth) == 0 && el == m_settings.parkElevation;
+  const auto now = SteadyClock::now();
+  if (m_parkReading != std::make_pair(az, el)) m_parkReading = std::make_pair(az, el), m_parkReadSince = now;
+  const bool still = now - m_parkReadSince >= kStillFor;
   if (read && compassDistance(az, m_settings.parkAzimuth) <= kParkTolerance &&
-      std::abs(el - m_settings.parkElevation) <= kParkTolerance) {
+      std::abs(el - m_settings.parkElevation) <= kParkTolerance && (there || still)) {
     m_parking = false;
     m_log.log(LogLevel::Notice, "Antenna parked at " + park);
     return;
   }
-  if (SteadyClock::now() < m_parkUntil) return;
+  if (now < m_parkUntil) return;
   m_parking = false;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g s", m_settings.parkTime);

@@ -29,7 +29,8 @@ struct Channel {
 inline constexpr double kSpeedOfLight = 299792.458;  // km/s
 // How often (seconds of the pass clock) a device that would not open is tried again.
 inline constexpr double kReopenEvery = 5.0;
-// How near the park position (degrees) the rotor must read to count as parked.
+// How near the park position (degrees) a rotor that no longer moves must
+// read to count as parked (one that still turns counts only right on it).
 inline constexpr int kParkTolerance = 2;
 
 // Doppler-corrected frequencies for a range rate (km/s, positive receding):
@@ -101,6 +102,8 @@ class Tracker {
   std::optional<std::pair<int, int>> m_rotorAt;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> m_freqSent;
   bool m_parking = false;
+  std::optional<std::pair<int, int>> m_parkReading;  // the rotor's last reading while parking, and since when
+  std::chrono::steady_clock::time_point m_parkReadSince{};
   std::chrono::steady_clock::time_point m_parkUntil{};
 };
 
