@@ -90,10 +90,7 @@ struct QuietLog final : LogSink {
 // The test's station with the hamlib driver on the daemons' ports, following one satellite.
 corvan::platform::Profile onHamlib(const TestStation& station, std::uint16_t rotorPort, std::uint16_t radioPort,
                                    const std::string& satellite) {
-  const auto runtime = station.dir() / "run";
-  ::mkdir(runtime.c_str(), 0700);
-  ::setenv("CORVAN_HOME", station.dir().c_str(), 1);
-  ::setenv("CORVAN_RUNTIME", runtime.c_str(), 1);
+  station.becomeHome();
   std::ofstream(station.dir() / "skybus.ini")
       << "[Drivers]\nRotor=corvan_hamlib\nRadio=corvan_hamlib\n[Hamlib]\nRotorHost=127.0.0.1\nRotorPort="
       << rotorPort << "\nRadioHost=127.0.0.1\nRadioPort=" << radioPort << "\nSplit=1\n";

@@ -91,11 +91,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = std::filesystem::absolute(argv[1]);
   std::filesystem::create_directories(out);
   helmsman::fixture::TestStation station;
-  const auto runtime = station.dir() / "run";
-  std::filesystem::create_directories(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  ::setenv("CORVAN_HOME", station.dir().c_str(), 1);
-  ::setenv("CORVAN_RUNTIME", runtime.c_str(), 1);
+  station.becomeHome();
   auto ini = station.ini();
   ini.writeString("General", "Satellites", "2");
   ini.writeString("Satellite 1", "Name", "WO-18");

@@ -59,11 +59,7 @@ int kepsReads(QPlainTextEdit* log) { return log->toPlainText().count("Keps read 
 
 TEST(HelmsmanWindowTest, MessagesOfTheEngineAndTheUpdaterReachIt) {
   TestStation station;
-  const auto runtime = station.dir() / "run";
-  std::filesystem::create_directories(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  ::setenv("CORVAN_HOME", station.dir().c_str(), 1);
-  ::setenv("CORVAN_RUNTIME", runtime.c_str(), 1);
+  station.becomeHome();
   auto ini = station.ini();
   ini.writeString("General", "Satellites", "1");
   ini.writeString("Satellite 1", "Name", "WO-18");
