@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <corvan/helmsman/controller.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace corvan::helmsman {
@@ -72,7 +73,8 @@ void Controller::renewPasses(double now) {
   search.hours = kPassListHours;
   search.minElevation = m_settings.minElevation;
   m_passes = passList(m_satellites, *m_settings.station, search);
-  if (!m_passes.empty()) m_passesUntil = m_passes.front().pass.los;
+  // Renewed when the first pass to end is over (not always the first to begin).
+  for (const auto& sp : m_passes) m_passesUntil = std::min(m_passesUntil, sp.pass.los);
 }
 
 const TrackedSatellite* Controller::satellite(const std::string& name) const {
