@@ -16,10 +16,16 @@ namespace corvan::helmsman::app {
 
 void PaneLog::log(LogLevel level, std::string_view text) {
   if (!m_pane) return;
-  const QString colour = level == LogLevel::Error ? "#ff0000" : level == LogLevel::Notice ? "#0000ff" : "#000000";
+  // The engine's colours (red errors, blue notices), lighter on a dark pane;
+  // progress in the pane's own text colour.
+  const bool dark = m_pane->palette().base().color().lightness() < 128;
+  const QString colour = level == LogLevel::Error    ? (dark ? "#ff7070" : "#ff0000")
+                         : level == LogLevel::Notice ? (dark ? "#80b0ff" : "#0000ff")
+                                                     : QString();
   const QString when = m_clock ? QString::fromStdString(utcText(m_clock())).mid(11) + " " : QString();
-  m_pane->appendHtml(when.toHtmlEscaped() + "<span style=\"color:" + colour + "\">" +
-                     QString::fromUtf8(text.data(), static_cast<int>(text.size())).toHtmlEscaped() + "</span>");
+  const QString line = QString::fromUtf8(text.data(), static_cast<int>(text.size())).toHtmlEscaped();
+  m_pane->appendHtml(when.toHtmlEscaped() +
+                     (colour.isEmpty() ? line : "<span style=\"color:" + colour + "\">" + line + "</span>"));
 }
 
 namespace {
