@@ -131,7 +131,17 @@ void Controller::tick(double now) {
       m_now[i].look = lookAnglesAt(*m_satellites[i].model, *m_settings.station, now);
   }
   tellEngine(now);
-  m_tracker.step(now, chooseTarget(), m_channel);
+  const TrackedSatellite* target = chooseTarget();
+  // Nothing up: the rotor gets ready for the next pass that is due.
+  if (!target)
+    for (const auto& sp : m_passes)
+      if (sp.pass.aos > now) {
+        if (sp.pass.aos - now <= kPrepareAhead)
+          if (const TrackedSatellite* s = satellite(sp.satellite); s && s->model)
+            m_tracker.prepare(*s, sp.pass.aos, sp.pass.los);
+        break;
+      }
+  m_tracker.step(now, target, m_channel);
 }
 
 }  // namespace corvan::helmsman

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <corvan/helmsman/tracker.h>
 
+#include <corvan/helmsman/pass_list.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -127,6 +129,39 @@ void Tracker::step(double now, const TrackedSatellite* target, const Channel& ch
   }
 }
 
+// The plan for the pass of target between from and until (or its LOS,
+// whichever comes first), from where the rotor stands or was sent.
+RotorPlan Tracker::planFrom(const TrackedSatellite& target, double from, double until) const {
+  std::vector<SkyPosition> track;
+  for (double t = from; t < std::min(until, from + kPlanSpan); t += kPlanStep) {
+    const auto look = lookAnglesAt(*target.model, *m_settings.station, t);
+    if (!look || (look->elevation < m_settings.minElevation && !track.empty())) break;
+    track.push_back({look->azimuth, std::max(look->elevation, 0.0)});
+  }
+  double rotorAt = m_settings.parkAzimuth;
+  if (m_rotorSent) rotorAt = m_rotorSent->first;
+  return planPass(track, m_settings.rotorRange, rotorAt);
+}
+
+void Tracker::prepare(const TrackedSatellite& target, double aos, double los) {
+  if (!m_rotor || !target.model || !m_tracking.empty()) return;
+  if (m_preparedFor == target.config.name && m_preparedAos == aos) return;
+  m_preparedFor = target.config.name;
+  m_preparedAos = aos;
+  m_plan = planFrom(target, aos, los);
+  m_parking = false;  // the next pass takes the antenna instead
+  const auto look = lookAnglesAt(*target.model, *m_settings.station, aos);
+  const auto [az, el] = planPosition({look ? look->azimuth : 0.0, 0.0}, m_plan, m_settings.rotorRange, m_plan.aosAzimuth);
+  const int iaz = static_cast<int>(std::lround(az)), iel = static_cast<int>(std::lround(el));
+  std::string line = "Next " + target.config.name + " at " + utcText(aos).substr(11) + " UTC, the rotor " +
+                     describePlan(m_plan);
+  if (m_rotorLink.link == Link::Open && m_rotor->setPosition(iaz, iel)) {
+    m_rotorSent = std::make_pair(iaz, iel);
+    line += ": antenna to " + degrees(iaz, iel);
+  }
+  m_log.log(LogLevel::Notice, line);
+}
+
 void Tracker::beginPass(double now, const TrackedSatellite& target) {
   m_tracking = target.config.name;
   m_parking = false;
@@ -135,16 +170,9 @@ void Tracker::beginPass(double now, const TrackedSatellite& target) {
     m_log.log(LogLevel::Notice, "AOS " + m_tracking + ": tracking");
     return;
   }
-  // The plan for the rest of the pass, from where the rotor stands (or was sent).
-  std::vector<SkyPosition> track;
-  for (double t = now; t < now + kPlanSpan; t += kPlanStep) {
-    const auto look = lookAnglesAt(*target.model, *m_settings.station, t);
-    if (!look || (look->elevation < m_settings.minElevation && !track.empty())) break;
-    track.push_back({look->azimuth, std::max(look->elevation, 0.0)});
-  }
-  double from = m_settings.parkAzimuth;
-  if (m_rotorSent) from = m_rotorSent->first;
-  m_plan = planPass(track, m_settings.rotorRange, from);
+  // The plan made before AOS, else one for the rest of the pass from now.
+  if (m_preparedFor != m_tracking || std::fabs(m_preparedAos - now) > 60.0) m_plan = planFrom(target, now, now + kPlanSpan);
+  m_preparedFor.clear();
   m_planAzimuth = m_plan.aosAzimuth;
   m_rotorSent.reset();
   m_log.log(LogLevel::Notice, "AOS " + m_tracking + ": tracking, the rotor " + describePlan(m_plan));

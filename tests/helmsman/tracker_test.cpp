@@ -153,6 +153,11 @@ TEST(TrackerTest, FollowsAPassAndParksAtLos) {
       tunesAtChange = radio.tunes.size();
     }
     c.tick(t);
+    // Before AOS the rotor waits where the pass begins, low on the horizon.
+    if (t == kAos - 60) {
+      ASSERT_EQ(rotor.commands.size(), 1u);
+      EXPECT_EQ(rotor.commands.back(), std::make_pair(220, 0));
+    }
     const bool up = t > kAos + 1 && t < kLos - 1;
     if (!up) continue;
     ++steps;
@@ -183,8 +188,11 @@ TEST(TrackerTest, FollowsAPassAndParksAtLos) {
   // After LOS: parked, and nothing more.
   EXPECT_EQ(rotor.commands.back(), std::make_pair(270, 5));
   EXPECT_TRUE(c.tracker().tracking().empty());
-  EXPECT_TRUE(log.has("AOS WO-18"));
-  EXPECT_TRUE(log.has("LOS WO-18"));
+  // The plan, said before AOS and followed at AOS.
+  EXPECT_TRUE(log.has("Next WO-18 at 00:12:12 UTC, the rotor azimuth 220 to 331: antenna to 220/0"));
+  EXPECT_TRUE(log.has("AOS WO-18: tracking, the rotor azimuth 220 to 331"));
+  EXPECT_TRUE(log.has("LOS WO-18: antenna to its park position 270/5"));
+  EXPECT_TRUE(log.has("Antenna parked at 270/5"));
   // The engine heard once, as soon as it ran within a minute of AOS.
   ASSERT_EQ(engine.changes.size(), 1u);
   EXPECT_EQ(engine.changes[0].first, 1);

@@ -29,6 +29,8 @@ struct Channel {
 inline constexpr double kSpeedOfLight = 299792.458;  // km/s
 // How often (seconds of the pass clock) a device that would not open is tried again.
 inline constexpr double kReopenEvery = 5.0;
+// How long before AOS (seconds) the rotor is sent to where the pass begins.
+inline constexpr double kPrepareAhead = 120.0;
 // How near the park position (degrees) a rotor that no longer moves must
 // read to count as parked (one that still turns counts only right on it).
 inline constexpr int kParkTolerance = 2;
@@ -58,6 +60,11 @@ class Tracker {
   // pass of the old one first.
   void step(double now, const TrackedSatellite* target, const Channel& channel);
 
+  // Before AOS: plans the coming pass of target from aos to los for the
+  // rotor's range, says the plan, and sends the rotor to where the pass
+  // begins (once per pass). The pass then follows that plan.
+  void prepare(const TrackedSatellite& target, double aos, double los);
+
   // Ends the program's tracking: the antenna to its park position, waited
   // for (at most "Park Time"), then the devices closed.
   void stop();
@@ -79,6 +86,7 @@ class Tracker {
   };
 
   void beginPass(double now, const TrackedSatellite& target);
+  RotorPlan planFrom(const TrackedSatellite& target, double from, double until) const;
   void endPass();
   void reopen(double now, bool atStart);
   void watchPark();
@@ -97,6 +105,8 @@ class Tracker {
   Device m_radioLink{"radio"};
   std::string m_tracking;
   RotorPlan m_plan;
+  std::string m_preparedFor;  // the satellite whose coming pass m_plan is, and its AOS
+  double m_preparedAos = 0;
   double m_planAzimuth = 0;  // the rotor's azimuth last commanded, in its own count
   std::optional<std::pair<int, int>> m_rotorSent;
   std::optional<std::pair<int, int>> m_rotorAt;
