@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -309,4 +312,42 @@ TEST(HamlibTrackTest, APassThroughNorthGoesOnPastTheStopOfAnOverlapRotor) {
   } while (std::chrono::steady_clock::now() < end);
   EXPECT_EQ(std::lround(pos[0]), azimuths.back());
   c.stop();
+}
+
+TEST(HamlibTrackTest, WhereAndWhyComeFromTheProgramThatHostsTheDriver) {
+  TestStation station;
+  const std::uint16_t nobody = corvan::hamlib::test::freeLoopbackPort();
+  onHamlib(station, nobody, nobody, "AO-16");
+  int toHost[2], fromHost[2];
+  ASSERT_EQ(::pipe(toHost), 0);
+  ASSERT_EQ(::pipe(fromHost), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, toHost[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, fromHost[1], 1);
+  posix_spawn_file_actions_addclose(&fa, toHost[1]);
+  posix_spawn_file_actions_addclose(&fa, fromHost[0]);
+  const std::string host = std::string(CORVAN_BIN_DIR) + "/helmsman_skybus_host";
+  char* argv[] = {const_cast<char*>(host.c_str()), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, host.c_str(), &fa, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(toHost[0]);
+  ::close(fromHost[1]);
+  char ready[6] = {};
+  ASSERT_EQ(::read(fromHost[0], ready, 6), 6);
+
+  SkybusRotor rotor;
+  EXPECT_FALSE(rotor.open());
+  EXPECT_EQ(rotor.where(), "127.0.0.1:" + std::to_string(nobody));
+  EXPECT_EQ(rotor.why(), "Connection refused");
+  // Asked of the host: the driver was not loaded here.
+  const std::string driver = std::string(CORVAN_BIN_DIR) + "/libcorvan_hamlib.so";
+  EXPECT_EQ(::dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+
+  ::close(toHost[1]);
+  int status = -1;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(fromHost[0]);
 }
