@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <fstream>
+#include <set>
 
 #include <corvan/platform/paths.h>
 #include <corvan/shared/keps_path.h>
@@ -49,6 +52,27 @@ std::uint32_t hexValue(const platform::Profile& ini, std::string_view section, s
   std::uint32_t v = 0;
   std::from_chars(text.data(), text.data() + text.size(), v, 16);
   return v;
+}
+
+// A section written twice (a pasted example beside the engine's own) is read
+// only where it first appears: said, for the sections Helmsman reads.
+void sayRepeatedSections(const std::filesystem::path& file, std::vector<std::string>& problems) {
+  std::ifstream in(file);
+  std::string line;
+  std::set<std::string> seen, said;
+  for (int n = 0; n < 100000 && std::getline(in, line); ++n) {
+    const auto open = line.find_first_not_of(" \t");
+    const auto close = line.find(']');
+    if (open == std::string::npos || line[open] != '[' || close == std::string::npos || close < open) continue;
+    std::string name = line.substr(open + 1, close - open - 1);
+    std::string folded;
+    for (char c : name) folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool ours = folded == "general" || folded == "station" || folded == "helmsman" ||
+                      folded.rfind("satellite ", 0) == 0;
+    if (ours && !seen.insert(folded).second && said.insert(folded).second)
+      problems.push_back("[" + name + "] appears more than once in " + file.string() +
+                         ": only the first is read");
+  }
 }
 
 void readSatellites(const platform::Profile& ini, HelmsmanSettings& s) {
@@ -119,6 +143,7 @@ HelmsmanSettings readSettings(const platform::Profile& ini) {
     if (s.tleFile.is_relative()) s.tleFile = s.kepsStore.parent_path() / s.tleFile;
   }
   readSatellites(ini, s);
+  sayRepeatedSections(ini.path(), s.problems);
   return s;
 }
 

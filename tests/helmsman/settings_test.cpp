@@ -94,6 +94,8 @@ TEST(SettingsTest, WhatCannotBeUsedIsSaid) {
       {"[General]\nSatellites=1\n[Satellite 1]\nName=AO-16\n[Satellite 2]\nName=WO-18\n",
        "[Satellite 2] is not read: [General] Satellites=1"},
       {"[Helmsman]\nAzimuth Min=0\nAzimuth Max=20\n", "are no rotor's range"},
+      // An example pasted below the engine's own sections.
+      {"[General]\nSatellites=0\n[Station]\n[general]\nSatellites=1\n", "[general] appears more than once in "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ini);
