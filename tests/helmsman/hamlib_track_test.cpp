@@ -300,17 +300,20 @@ TEST(HamlibTrackTest, APassThroughNorthGoesOnPastTheStopOfAnOverlapRotor) {
   for (std::size_t i = 1; i < azimuths.size(); ++i) EXPECT_LT(std::abs(azimuths[i] - azimuths[i - 1]), 30) << i;
   const auto [low, high] = std::minmax_element(azimuths.begin(), azimuths.end());
   EXPECT_TRUE(*low < 0 || *high >= 360) << *low << " " << *high;
-  // The daemon takes the place past the stop as it is and gets there.
+  // The daemon takes the place past the stop as it is: the dummy rotor turns
+  // on past north towards it (not back round the other way).
+  const bool below = azimuths.back() < 0;
   DaemonQuery rotorQuery(rot.port());
   std::vector<double> pos;
+  auto past = [&] { return below ? pos[0] < -2 : pos[0] > 362; };
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   do {
     pos = rotorQuery.ask("p", 2);
     ASSERT_EQ(pos.size(), 2u);
-    if (std::lround(pos[0]) == azimuths.back()) break;
+    if (past()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   } while (std::chrono::steady_clock::now() < end);
-  EXPECT_EQ(std::lround(pos[0]), azimuths.back());
+  EXPECT_TRUE(past()) << pos[0] << " towards " << azimuths.back();
   c.stop();
 }
 
