@@ -90,6 +90,15 @@ struct QuietLog final : LogSink {
   std::vector<std::string> lines;
 };
 
+// The driver, once loaded, keeps the daemons' ports of the first test for
+// the process: each test needs a process of its own (as ctest runs them).
+bool driverLoaded() {
+  const std::string driver = std::string(CORVAN_BIN_DIR) + "/libcorvan_hamlib.so";
+  return ::dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr;
+}
+#define NEEDS_FRESH_PROCESS() \
+  if (driverLoaded()) GTEST_SKIP() << "the hamlib driver is loaded already: one test per process"
+
 // The test's station with the hamlib driver on the daemons' ports, following one satellite.
 corvan::platform::Profile onHamlib(const TestStation& station, std::uint16_t rotorPort, std::uint16_t radioPort,
                                    const std::string& satellite) {
@@ -118,6 +127,7 @@ constexpr double kLos = 786796206.0;
 }  // namespace
 
 TEST(HamlibTrackTest, RotorAndRadioFollowThePass) {
+  NEEDS_FRESH_PROCESS();
   Daemon rot("rotctld"), rig("rigctld");
   ASSERT_TRUE(rot.start()) << "rotctld did not start";
   ASSERT_TRUE(rig.start()) << "rigctld did not start";
@@ -186,6 +196,7 @@ TEST(HamlibTrackTest, RotorAndRadioFollowThePass) {
 }
 
 TEST(HamlibTrackTest, DaemonsThatAreMissingOrDieAreSaidAndUsedAgainInThePass) {
+  NEEDS_FRESH_PROCESS();
   Daemon rot("rotctld"), rig("rigctld");
   const std::uint16_t rotorPort = corvan::hamlib::test::freeLoopbackPort();
   ASSERT_TRUE(rig.start()) << "rigctld did not start";
@@ -268,6 +279,7 @@ std::optional<SatellitePass> passThroughNorth(const std::vector<TrackedSatellite
 }  // namespace
 
 TEST(HamlibTrackTest, APassThroughNorthGoesOnPastTheStopOfAnOverlapRotor) {
+  NEEDS_FRESH_PROCESS();
   TestStation station;
   const HelmsmanSettings plain = readSettings(station.ini());
   const auto north = passThroughNorth(buildCatalogue(plain, readAllElements(plain)), *plain.station);
@@ -318,6 +330,7 @@ TEST(HamlibTrackTest, APassThroughNorthGoesOnPastTheStopOfAnOverlapRotor) {
 }
 
 TEST(HamlibTrackTest, WhereAndWhyComeFromTheProgramThatHostsTheDriver) {
+  NEEDS_FRESH_PROCESS();
   TestStation station;
   const std::uint16_t nobody = corvan::hamlib::test::freeLoopbackPort();
   onHamlib(station, nobody, nobody, "AO-16");
@@ -345,8 +358,7 @@ TEST(HamlibTrackTest, WhereAndWhyComeFromTheProgramThatHostsTheDriver) {
   EXPECT_EQ(rotor.where(), "127.0.0.1:" + std::to_string(nobody));
   EXPECT_EQ(rotor.why(), "Connection refused");
   // Asked of the host: the driver was not loaded here.
-  const std::string driver = std::string(CORVAN_BIN_DIR) + "/libcorvan_hamlib.so";
-  EXPECT_EQ(::dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+  EXPECT_FALSE(driverLoaded());
 
   ::close(toHost[1]);
   int status = -1;
