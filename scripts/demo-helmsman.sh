@@ -19,10 +19,15 @@ rotctld_port=""
 
 helmsman_stop() {
   local p
-  for p in $helmsman_pid $rotctld_pid $rigctld_pid; do
+  # Helmsman first: it parks the antenna through the rotor daemon before it ends.
+  if [[ -n "$helmsman_pid" ]]; then
+    kill -TERM "$helmsman_pid" 2>/dev/null || true
+    wait "$helmsman_pid" 2>/dev/null || true
+  fi
+  for p in $rotctld_pid $rigctld_pid; do
     kill -TERM "$p" 2>/dev/null || true
   done
-  for p in $helmsman_pid $rotctld_pid $rigctld_pid; do
+  for p in $rotctld_pid $rigctld_pid; do
     wait "$p" 2>/dev/null || true
   done
   helmsman_pid="" rotctld_pid="" rigctld_pid=""
@@ -103,7 +108,7 @@ EOT
   passes=$("$bin/helmsman" --passes PACSIM 24 2>&1 || true)
   echo "$passes"
   local aos
-  aos=$(echo "$passes" | awk 'NR == 3 { print $2 " " $3 }' | tr -d '<')
+  aos=$(echo "$passes" | awk '$1 == "PACSIM" { print $2 " " $3; exit }' | tr -d '<')
   if [[ -z "$aos" ]]; then
     echo "== Helmsman: no pass to track"
     return
@@ -132,9 +137,10 @@ helmsman_report() {
     exec 4>&-
   fi
   helmsman_stop
-  grep -v '^Antenna to' "$work/helmsman.log" || true
-  echo "-- antenna moves: $(grep -c '^Antenna to' "$work/helmsman.log" || true), the last ones:"
-  grep '^Antenna to' "$work/helmsman.log" | tail -n 4 || true
+  # Each line starts with the time of Helmsman's clock.
+  grep -v ' Antenna to' "$work/helmsman.log" || true
+  echo "-- antenna moves: $(grep -c ' Antenna to' "$work/helmsman.log" || true), the last ones:"
+  grep ' Antenna to' "$work/helmsman.log" | tail -n 4 || true
   [[ -n "$az" ]] && echo "-- the dummy rotor stands at azimuth $az, elevation $el"
   return 0
 }

@@ -20,7 +20,7 @@ shoot() {  # variant, then the environment for it
   shift
   local dir="$work/$variant"
   mkdir -p "$dir"
-  for prog in cabinet_screenshots quill_screenshots engine_dialog_screens testprogs_screenshots; do
+  for prog in cabinet_screenshots quill_screenshots engine_dialog_screens testprogs_screenshots helmsman_screenshots; do
     [ -x "$bin/$prog" ] || continue
     env "$@" timeout 120 "$bin/$prog" "$dir" >/dev/null 2>"$work/$variant-$prog.err" || {
       echo "$variant: $prog failed (see below)" >&2

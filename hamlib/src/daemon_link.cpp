@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace corvan::hamlib {
 
@@ -24,12 +25,16 @@ int remainingMs(Clock::time_point deadline) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
-// A non-blocking connect that gives up at the deadline.
-int connectTo(const addrinfo* a, Clock::time_point deadline) {
+// A non-blocking connect that gives up at the deadline; *why says why it failed.
+int connectTo(const addrinfo* a, Clock::time_point deadline, std::string* why) {
   int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return -1;
+  }
   if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
     if (errno != EINPROGRESS) {
+      *why = std::strerror(errno);
       ::close(fd);
       return -1;
     }
@@ -40,6 +45,7 @@ int connectTo(const addrinfo* a, Clock::time_point deadline) {
     int err = 0;
     socklen_t len = sizeof err;
     if (r <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+      *why = r == 0 ? "no connection within the time-out" : std::strerror(err != 0 ? err : errno);
       ::close(fd);
       return -1;
     }
@@ -73,13 +79,42 @@ bool DaemonLink::connectNow() {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* list = nullptr;
   const std::string service = std::to_string(m_options.port);
-  if (m_options.port != 0 && ::getaddrinfo(m_options.host.c_str(), service.c_str(), &hints, &list) == 0) {
-    for (const addrinfo* a = list; a && m_fd < 0 && Clock::now() < deadline; a = a->ai_next)
-      m_fd = connectTo(a, deadline);
-    ::freeaddrinfo(list);
+  std::string why = "no port";
+  if (m_options.port != 0) {
+    if (const int e = ::getaddrinfo(m_options.host.c_str(), service.c_str(), &hints, &list); e != 0) {
+      why = ::gai_strerror(e);
+    } else {
+      for (const addrinfo* a = list; a && m_fd < 0 && Clock::now() < deadline; a = a->ai_next)
+        m_fd = connectTo(a, deadline, &why);
+      ::freeaddrinfo(list);
+    }
   }
-  if (m_fd < 0) m_nextTry = Clock::now() + std::chrono::milliseconds(m_options.retryMs);
+  if (m_fd < 0) {
+    m_failure = why;
+    m_nextTry = Clock::now() + std::chrono::milliseconds(m_options.retryMs);
+    return false;
+  }
+  m_failure.clear();
+  m_greeted = greet();
   return m_fd >= 0;
+}
+
+Answer DaemonLink::greet() {
+  Answer first;
+  first.status = Answer::Status::Ok;
+  if (m_fd < 0) return Answer{};
+  for (const auto& command : m_greeting) {
+    if (m_fd < 0) return Answer{};
+    bool lost = false;
+    const Answer a = attempt(command, 0, lost);
+    if (a.status != Answer::Status::Ok && first.status == Answer::Status::Ok) first = a;
+  }
+  return first;
+}
+
+std::string DaemonLink::address() const {
+  const bool v6 = m_options.host.find(':') != std::string::npos;
+  return (v6 ? "[" + m_options.host + "]" : m_options.host) + ":" + std::to_string(m_options.port);
 }
 
 bool DaemonLink::ensureConnected() {
@@ -128,6 +163,7 @@ Answer DaemonLink::attempt(std::string_view command, int valueLines, bool& lost)
     }
     if (n <= 0) {
       lost = true;
+      m_failure = "the connection was lost";
       disconnect();
       return out;
     }
@@ -141,6 +177,8 @@ Answer DaemonLink::attempt(std::string_view command, int valueLines, bool& lost)
     // daemon that hangs gets the retry pause, so that callers do not wait
     // on it again at every call.
     lost = m_peerClosed && m_buffer.empty();
+    m_failure = m_peerClosed ? "the daemon closed the connection"
+                             : "no answer within " + std::to_string(m_options.replyTimeoutMs) + " ms";
     disconnect();
     if (!lost) m_nextTry = Clock::now() + std::chrono::milliseconds(m_options.retryMs);
     return out;
@@ -151,10 +189,14 @@ Answer DaemonLink::attempt(std::string_view command, int valueLines, bool& lost)
                  : *report != 0                  ? Answer::Status::Refused
                                                  : Answer::Status::Garbled;
     if (out.status == Answer::Status::Garbled) disconnect();
+    m_failure = out.status == Answer::Status::Ok ? "" : out.status == Answer::Status::Refused
+                                                           ? "the daemon answered " + first
+                                                           : "an answer out of step";
     return out;
   }
   if (valueLines == 0) {
     out.status = Answer::Status::Garbled;
+    m_failure = "an answer out of step";
     disconnect();  // out of step with the daemon: start afresh
     return out;
   }
@@ -163,6 +205,7 @@ Answer DaemonLink::attempt(std::string_view command, int valueLines, bool& lost)
     std::string more;
     if (!readLine(more, deadline)) {
       out.status = Answer::Status::Garbled;
+      m_failure = "an answer out of step";
       out.lines.clear();
       disconnect();
       return out;
@@ -170,6 +213,7 @@ Answer DaemonLink::attempt(std::string_view command, int valueLines, bool& lost)
     out.lines.push_back(std::move(more));
   }
   out.status = Answer::Status::Ok;
+  m_failure.clear();
   return out;
 }
 

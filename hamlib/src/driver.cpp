@@ -4,8 +4,10 @@
 #include <corvan/hamlib/results.h>
 #include <corvan/kestrel/kestrel.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace corvan::hamlib {
@@ -52,6 +54,9 @@ std::int32_t Driver::driverProc(std::uint16_t message) {
         m_settings = m_load();
         m_rotor = std::make_unique<DaemonLink>(m_settings.rotor);
         m_radio = std::make_unique<DaemonLink>(m_settings.radio);
+        m_receiveMode.clear();
+        m_transmitMode.clear();
+        updateRadioSetUp();
         m_azim = StallWatch(true, m_settings.stallMs);
         m_elev = StallWatch(false, m_settings.stallMs);
         m_enabled = true;
@@ -72,6 +77,32 @@ std::int32_t Driver::driverProc(std::uint16_t message) {
     default:
       return 0;
   }
+}
+
+void Driver::updateRadioSetUp() {
+  // The receive side on VFO A, split transmit on VFO B, and the modes last
+  // set: a restarted daemon (or radio) has forgotten them, and must hear
+  // them again before a frequency, lest it transmit on the receive VFO.
+  std::vector<std::string> setUp;
+  if (m_settings.split) setUp = {"V VFOA", "S 1 VFOB"};
+  if (!m_receiveMode.empty()) setUp.push_back("M " + m_receiveMode + " 0");
+  if (!m_transmitMode.empty()) setUp.push_back("X " + m_transmitMode + " 0");
+  m_radio->setGreeting(std::move(setUp));
+}
+
+std::int32_t Driver::deviceText(std::uint16_t device, std::uint16_t unit, std::uint16_t what, char* buffer,
+                                std::int32_t capacity) {
+  std::lock_guard lock(m_mutex);
+  if (unit != 0 || !m_enabled || capacity < 0) return 0;
+  const DaemonLink* link = device == 0 ? m_rotor.get() : device == 1 ? m_radio.get() : nullptr;
+  if (!link) return 0;
+  const std::string text = what == 0 ? link->address() : link->failure();
+  if (buffer && capacity > 0) {
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<std::int32_t>(text.size());
 }
 
 std::uint16_t Driver::status() const {
@@ -166,9 +197,12 @@ std::uint16_t Driver::radioMessage(std::uint16_t unit, std::uint16_t message, st
   std::lock_guard lock(m_mutex);
   if (!m_enabled) return KESTREL_UNSUPPORTED;
   switch (message) {
-    case RADIO_OPEN:
+    case RADIO_OPEN: {
+      // A fresh connection has had the set-up already; one that was open gets it now.
+      const bool wasConnected = m_radio->connected();
       if (!m_radio->ensureConnected()) return HAMLIB_DOWN;
-      return m_settings.split ? resultOf(m_radio->set("S 1 VFOB")) : KESTREL_OK;
+      return resultOf(wasConnected ? m_radio->greet() : m_radio->greeted());
+    }
     case RADIO_CLOSE:
       return KESTREL_OK;
     case RADIO_SETFREQ: {
@@ -182,6 +216,9 @@ std::uint16_t Driver::radioMessage(std::uint16_t unit, std::uint16_t message, st
     case RADIO_SETMODE: {
       const auto rx = modeName(static_cast<std::uint32_t>(lParam1));
       const auto tx = modeName(static_cast<std::uint32_t>(lParam2));
+      if (rx) m_receiveMode = *rx;
+      if (tx && m_settings.split) m_transmitMode = *tx;
+      updateRadioSetUp();
       if (rx)
         if (std::uint16_t r = resultOf(m_radio->set("M " + std::string(*rx) + " 0")); r != 0) return r;
       if (tx && m_settings.split) return resultOf(m_radio->set("X " + std::string(*tx) + " 0"));

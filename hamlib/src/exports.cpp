@@ -29,4 +29,8 @@ KESTREL_API uint16_t RadioMessage(uint16_t wUnit, uint16_t wMsg, uintptr_t lPara
 
 KESTREL_API int WEP(int) { return 1; }
 
+KESTREL_API int32_t DeviceText(uint16_t device, uint16_t unit, uint16_t what, char* buffer, int32_t capacity) {
+  return g_driver.deviceText(device, unit, what, buffer, capacity);
+}
+
 }  // extern "C"

@@ -58,9 +58,10 @@ std::int16_t wholeElevation(double degrees) {
 }
 
 std::string setPositionCommand(int azimuth, int elevation, int azimuthFrom) {
-  int az = azimuth % 360;
-  if (az < 0) az += 360;
-  if (azimuthFrom < 0 && az >= azimuthFrom + 360) az -= 360;
+  // 0..359 is a compass bearing, brought into how the rotor counts; outside
+  // it the caller means a place on an overlap rotor, sent as it is.
+  int az = azimuth;
+  if (az >= 0 && az < 360 && azimuthFrom < 0 && az >= azimuthFrom + 360) az -= 360;
   char text[48];
   std::snprintf(text, sizeof text, "P %d %d", az, elevation);
   return text;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <corvan/helmsman/pass_list.h>
 #include <corvan/platform/signals.h>
 
 #include "runtime.h"
@@ -15,16 +16,18 @@ void PrintedLog::log(LogLevel level, std::string_view text) {
   std::string line;
   for (char c : text) line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '.' : c;
   const char* on = !m_colour ? "" : level == LogLevel::Error ? "\x1b[31m" : level == LogLevel::Notice ? "\x1b[34m" : "";
-  std::fprintf(m_out, "%s%s%s\n", on, line.c_str(), *on ? "\x1b[0m" : "");
+  const std::string when = m_clock ? utcText(m_clock()) + " " : std::string();
+  std::fprintf(m_out, "%s%s%s%s\n", when.c_str(), on, line.c_str(), *on ? "\x1b[0m" : "");
   std::fflush(m_out);
 }
 
 int runHeadless(int argc, char** argv, const CommandLine& command, HelmsmanSettings settings) {
   QCoreApplication app(argc, argv);
   PrintedLog log(stdout, ::isatty(STDOUT_FILENO) != 0);
-  if (!settings.station)
-    log.log(LogLevel::Error, "The station's position is not set: no passes, no tracking");
+  const bool noStation = !settings.station;
   Runtime runtime(std::move(settings), log, command.from, command.speed);
+  log.setClock([&runtime] { return runtime.now(); });
+  if (noStation) log.log(LogLevel::Error, "The station's position is not set: no passes, no tracking");
   // The signals are taken before anything runs, so that one that comes at
   // once still ends the program as a close does.
   platform::closeOnSignals(&runtime, [&] {

@@ -16,9 +16,16 @@ namespace corvan::helmsman::app {
 
 void PaneLog::log(LogLevel level, std::string_view text) {
   if (!m_pane) return;
-  const QString colour = level == LogLevel::Error ? "#ff0000" : level == LogLevel::Notice ? "#0000ff" : "#000000";
-  m_pane->appendHtml("<span style=\"color:" + colour + "\">" +
-                     QString::fromUtf8(text.data(), static_cast<int>(text.size())).toHtmlEscaped() + "</span>");
+  // The engine's colours (red errors, blue notices), lighter on a dark pane;
+  // progress in the pane's own text colour.
+  const bool dark = m_pane->palette().base().color().lightness() < 128;
+  const QString colour = level == LogLevel::Error    ? (dark ? "#ff7070" : "#ff0000")
+                         : level == LogLevel::Notice ? (dark ? "#80b0ff" : "#0000ff")
+                                                     : QString();
+  const QString when = m_clock ? QString::fromStdString(utcText(m_clock())).mid(11) + " " : QString();
+  const QString line = QString::fromUtf8(text.data(), static_cast<int>(text.size())).toHtmlEscaped();
+  m_pane->appendHtml(when.toHtmlEscaped() +
+                     (colour.isEmpty() ? line : "<span style=\"color:" + colour + "\">" + line + "</span>"));
 }
 
 namespace {
@@ -88,6 +95,7 @@ HelmsmanWindow::HelmsmanWindow(HelmsmanSettings settings, std::optional<double> 
   m_logPane->setMaximumBlockCount(200);
   outer->addWidget(m_logPane, 1);
   m_log.setPane(m_logPane);
+  m_log.setClock([this] { return m_runtime.now(); });
   setCentralWidget(central);
   resize(820, 560);
 
@@ -146,10 +154,16 @@ void HelmsmanWindow::fillPasses() {
 void HelmsmanWindow::fillPlot() {
   const Controller& c = m_runtime.controller();
   const double now = m_runtime.now();
-  // The first pass not yet over: the one under way, else the next.
+  // The pass being tracked, else the first not yet over.
   const SatellitePass* coming = nullptr;
+  const std::string& tracked = c.tracker().tracking();
   for (const auto& sp : c.passes())
-    if (sp.pass.los >= now) {
+    if (!tracked.empty() && sp.satellite == tracked && sp.pass.aos <= now + 1 && sp.pass.los >= now) {
+      coming = &sp;
+      break;
+    }
+  for (const auto& sp : c.passes())
+    if (!coming && sp.pass.los >= now) {
       coming = &sp;
       break;
     }

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
+#include <functional>
+
 #include <corvan/helmsman/devices.h>
 
 #include "polar_plot.h"
@@ -17,14 +19,17 @@
 
 namespace corvan::helmsman::app {
 
-// Log lines into the window's log pane (and nothing else).
+// Log lines into the window's log pane (and nothing else), each with the
+// time of the pass clock.
 class PaneLog final : public LogSink {
  public:
   void setPane(QPlainTextEdit* pane) { m_pane = pane; }
+  void setClock(std::function<double()> clock) { m_clock = std::move(clock); }
   void log(LogLevel level, std::string_view text) override;
 
  private:
   QPlainTextEdit* m_pane = nullptr;
+  std::function<double()> m_clock;
 };
 
 class HelmsmanWindow final : public QMainWindow {

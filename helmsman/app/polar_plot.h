@@ -23,6 +23,7 @@ class PolarPlot final : public QWidget {
 
   void setTrack(QString title, std::vector<SkyPoint> track, std::optional<SkyPoint> now);
   const std::vector<SkyPoint>& track() const { return m_track; }
+  const QString& title() const { return m_title; }
 
   QSize sizeHint() const override { return {260, 280}; }
 

@@ -64,7 +64,7 @@ Runtime::~Runtime() { stop(); }
 
 bool Runtime::start() {
   if (platform::findWindow(kWindowClass)) return false;  // one Helmsman per user
-  m_controller->reloadKeps(now());
+  m_controller->start(now());
   m_endpoint = std::make_unique<platform::BusEndpoint>(
       std::string(kWindowClass), std::string(kWindowClass), [this](const platform::BusMessage& m) {
         const std::int32_t r = m_controller->handleMessage(m.msg, m.wParam, now());

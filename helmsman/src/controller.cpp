@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <corvan/helmsman/controller.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace corvan::helmsman {
@@ -8,8 +9,19 @@ namespace corvan::helmsman {
 Controller::Controller(HelmsmanSettings settings, LogSink& log, Rotor* rotor, Radio* radio, EngineLink* engine)
     : m_settings(std::move(settings)), m_log(log), m_engine(engine), m_tracker(m_settings, rotor, radio, log) {}
 
+void Controller::start(double now) {
+  for (const auto& p : m_settings.problems) m_log.log(LogLevel::Error, p);
+  m_tracker.openDevices(now);
+  reloadKeps(now);
+}
+
 void Controller::reloadKeps(double now) {
-  m_satellites = buildCatalogue(m_settings, readAllElements(m_settings));
+  std::vector<std::string> said;
+  m_satellites = buildCatalogue(m_settings, readAllElements(m_settings, &said));
+  for (auto& gap : catalogueGaps(m_satellites)) said.push_back(std::move(gap));
+  if (said != m_gapsSaid)
+    for (const auto& line : said) m_log.log(LogLevel::Error, line);
+  m_gapsSaid = std::move(said);
   int usable = 0;
   for (const auto& s : m_satellites) usable += s.model.has_value();
   char line[160];
@@ -56,14 +68,13 @@ void Controller::renewPasses(double now) {
   m_passes.clear();
   m_passesUntil = now + 3600.0;
   if (!m_settings.station) return;
-  // From a while back, so that a pass under way keeps its own AOS.
   PassSearch search;
-  search.from = now - kPassLookBack;
-  search.hours = kPassListHours + kPassLookBack / 3600.0;
+  search.from = now;
+  search.hours = kPassListHours;
   search.minElevation = m_settings.minElevation;
-  for (auto& sp : passList(m_satellites, *m_settings.station, search))
-    if (sp.pass.los >= now) m_passes.push_back(std::move(sp));
-  if (!m_passes.empty()) m_passesUntil = m_passes.front().pass.los;
+  m_passes = passList(m_satellites, *m_settings.station, search);
+  // Renewed when the first pass to end is over (not always the first to begin).
+  for (const auto& sp : m_passes) m_passesUntil = std::min(m_passesUntil, sp.pass.los);
 }
 
 const TrackedSatellite* Controller::satellite(const std::string& name) const {
@@ -120,7 +131,17 @@ void Controller::tick(double now) {
       m_now[i].look = lookAnglesAt(*m_satellites[i].model, *m_settings.station, now);
   }
   tellEngine(now);
-  m_tracker.step(now, chooseTarget(), m_channel);
+  const TrackedSatellite* target = chooseTarget();
+  // Nothing up: the rotor gets ready for the next pass that is due.
+  if (!target)
+    for (const auto& sp : m_passes)
+      if (sp.pass.aos > now) {
+        if (sp.pass.aos - now <= kPrepareAhead)
+          if (const TrackedSatellite* s = satellite(sp.satellite); s && s->model)
+            m_tracker.prepare(*s, sp.pass.aos, sp.pass.los);
+        break;
+      }
+  m_tracker.step(now, target, m_channel);
 }
 
 }  // namespace corvan::helmsman

@@ -24,24 +24,38 @@ double siderealTime(double unixSeconds) {
   return g < 0 ? g + 2.0 * kPi : g;
 }
 
+// The station in the earth-fixed frame, turned into TEME by the local sidereal angle.
+struct StationFrame {
+  double sinLat, cosLat, cosT, sinT;
+  std::array<double, 3> position;
+};
+
+StationFrame stationFrame(const Station& station, double unixSeconds) {
+  const double lat = station.latitude * kDeg;
+  const double e2 = kWgs84F * (2.0 - kWgs84F);
+  StationFrame f;
+  f.sinLat = std::sin(lat);
+  f.cosLat = std::cos(lat);
+  const double n = kWgs84A / std::sqrt(1.0 - e2 * f.sinLat * f.sinLat);
+  const double h = station.height / 1000.0;
+  const double rxy = (n + h) * f.cosLat;
+  const double theta = siderealTime(unixSeconds) + station.longitude * kDeg;
+  f.cosT = std::cos(theta);
+  f.sinT = std::sin(theta);
+  f.position = {rxy * f.cosT, rxy * f.sinT, (n * (1.0 - e2) + h) * f.sinLat};
+  return f;
+}
+
 }  // namespace
 
+std::array<double, 3> stationPosition(const Station& station, double unixSeconds) {
+  return stationFrame(station, unixSeconds).position;
+}
+
 LookAngles lookAngles(const Station& station, const shared::StateVector& sv, double unixSeconds) {
-  const double lat = station.latitude * kDeg;
-  const double lon = station.longitude * kDeg;
-  const double e2 = kWgs84F * (2.0 - kWgs84F);
-  const double sinLat = std::sin(lat);
-  const double cosLat = std::cos(lat);
-  const double n = kWgs84A / std::sqrt(1.0 - e2 * sinLat * sinLat);
-  const double h = station.height / 1000.0;
-  // The station in the earth-fixed frame, then turned into TEME by the local sidereal angle.
-  const double rxy = (n + h) * cosLat;
-  const double sz = (n * (1.0 - e2) + h) * sinLat;
-  const double theta = siderealTime(unixSeconds) + lon;
-  const double cosT = std::cos(theta);
-  const double sinT = std::sin(theta);
-  const double sx = rxy * cosT;
-  const double sy = rxy * sinT;
+  const StationFrame f = stationFrame(station, unixSeconds);
+  const double sinLat = f.sinLat, cosLat = f.cosLat, cosT = f.cosT, sinT = f.sinT;
+  const double sx = f.position[0], sy = f.position[1], sz = f.position[2];
   const double svx = -kEarthRotation * sy;
   const double svy = kEarthRotation * sx;
 

@@ -14,7 +14,9 @@ int runPasses(const CommandLine& command, const HelmsmanSettings& settings, doub
                  "CORVAN.INI)\n");
     return 1;
   }
-  const auto satellites = buildCatalogue(settings, readAllElements(settings));
+  std::vector<std::string> problems = settings.problems;
+  const auto satellites = buildCatalogue(settings, readAllElements(settings, &problems));
+  for (const auto& p : problems) std::fprintf(err, "helmsman: %s\n", p.c_str());
   bool any = false;
   for (const auto& s : satellites)
     if (s.model && (command.satellite.empty() || sameSatelliteName(command.satellite, s.config.name))) any = true;

@@ -28,6 +28,18 @@ bool opened(std::uint16_t result, std::uint16_t handle, std::uint16_t& into, std
   return true;
 }
 
+std::string deviceText(int device, int what) {
+  char buf[256];
+  SkybusDeviceText(device, 0, what, buf, sizeof buf);
+  return buf;
+}
+
+// The driver's reason, else Skybus's (a driver it could not load), else the result code.
+std::string reason(int device, const std::string& openError) {
+  std::string why = deviceText(device, SKYBUS_TEXT_WHY);
+  return why.empty() ? openError : why;
+}
+
 // A rotor's result is the driver's status word: stall bits are news, not a
 // refusal.
 bool rotorAccepted(std::uint16_t result) { return result == SKYBUS_OK || (result & ~0x3000u) == 0; }
@@ -60,6 +72,11 @@ void SkybusRotor::close() {
   if (m_handle != 0) RotorClose(m_handle);
   m_handle = 0;
 }
+
+std::string SkybusRotor::where() { return deviceText(SKYBUS_ROTOR, SKYBUS_TEXT_WHERE); }
+std::string SkybusRotor::why() { return reason(SKYBUS_ROTOR, m_error); }
+std::string SkybusRadio::where() { return deviceText(SKYBUS_RADIO, SKYBUS_TEXT_WHERE); }
+std::string SkybusRadio::why() { return reason(SKYBUS_RADIO, m_error); }
 
 bool SkybusRadio::open(std::uint32_t bands) {
   if (m_handle != 0) return true;

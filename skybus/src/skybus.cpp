@@ -44,6 +44,7 @@ struct LoadedDriver {
   KestrelDriverProcFn proc = nullptr;
   KestrelRotorMessageFn rotor = nullptr;
   KestrelRadioMessageFn radio = nullptr;
+  SkybusDeviceTextFn text = nullptr;  // optional
   std::map<std::uint16_t, int> controls[2];  // hosted: open control handles per device and unit
   int fd = -1;
   bool hosting = false;  // this process listens on socket
@@ -169,6 +170,17 @@ Reply localCall(State& s, LoadedDriver& d, const Request& r) {
   return out;
 }
 
+// What a hosted driver says of a device (DeviceText), at most kMaxText bytes.
+std::string localDeviceText(LoadedDriver& d, int device, std::uint16_t unit, std::uint32_t what) {
+  if (!d.text || !hasDevice(d, device)) return {};
+  char buffer[kMaxText + 1] = {};
+  const std::int32_t n = d.text(static_cast<std::uint16_t>(device), unit, static_cast<std::uint16_t>(what), buffer,
+                                sizeof buffer);
+  if (n <= 0) return {};
+  buffer[kMaxText] = '\0';
+  return std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), std::strlen(buffer)));
+}
+
 // Serves the other processes' requests for a hosted driver. A peer that goes
 // away gives up the control handles it held.
 void serve(int listenFd, LoadedDriver* d) {
@@ -194,9 +206,13 @@ void serve(int listenFd, LoadedDriver* d) {
       bool ok = readFull(p.fd, buf, sizeof buf, kReplyTimeoutMs) && decode(buf, r);
       if (ok) {
         Reply out;
+        std::string text;
         {
           std::lock_guard lock(s.mutex);
-          out = localCall(s, *d, r);
+          if (r.op == Op::DeviceText)
+            text = localDeviceText(*d, r.device, r.unit, r.a), out.result = static_cast<std::uint16_t>(text.size());
+          else
+            out = localCall(s, *d, r);
         }
         if (r.op == Op::ControlOpen && out.result == SKYBUS_OK) p.held.emplace_back(r.device, r.unit);
         if (r.op == Op::ControlClose) {
@@ -204,7 +220,7 @@ void serve(int listenFd, LoadedDriver* d) {
           if (it != p.held.end()) p.held.erase(it);
         }
         const auto bytes = encode(out);
-        ok = writeFull(p.fd, bytes.data(), bytes.size());
+        ok = writeFull(p.fd, bytes.data(), bytes.size()) && (text.empty() || writeFull(p.fd, text.data(), text.size()));
       }
       if (!ok) {
         std::lock_guard lock(s.mutex);
@@ -252,6 +268,7 @@ bool loadHere(State& s, LoadedDriver& d) {
   }
   proc(1, 0, DRV_OPEN, 0, 0);
   d.lib = lib, d.proc = proc, d.rotor = rotor, d.radio = radio;
+  d.text = reinterpret_cast<SkybusDeviceTextFn>(::dlsym(lib, "DeviceText"));
   // Registered after the driver's own static objects, so it runs before them.
   static bool registered = (std::atexit(stopAtExit), true);
   (void)registered;
@@ -309,6 +326,20 @@ Reply call(State& s, LoadedDriver& d, const Request& r) {
   if (ok) return out;
   if (!reattach(s, d)) return Reply{SKYBUS_NO_DRIVER, 0, 0};
   return d.fd < 0 ? localCall(s, d, r) : remoteCall(d, r, ok);
+}
+
+// What the driver of a device says of it, here or from its host.
+std::string deviceText(LoadedDriver& d, int device, std::uint16_t unit, std::uint32_t what) {
+  if (d.fd < 0) return localDeviceText(d, device, unit, what);
+  Request r;
+  r.op = Op::DeviceText, r.device = static_cast<std::uint8_t>(device), r.unit = unit, r.a = what;
+  const auto bytes = encode(r);
+  std::uint8_t buf[kReplySize];
+  if (!writeFull(d.fd, bytes.data(), bytes.size()) || !readFull(d.fd, buf, sizeof buf, kReplyTimeoutMs)) return {};
+  const Reply reply = decodeReply(buf);
+  std::string text(std::min<std::size_t>(reply.result, kMaxText), '\0');
+  if (reply.result > kMaxText || !readFull(d.fd, text.data(), text.size(), kReplyTimeoutMs)) return {};
+  return text;
 }
 
 // The driver of a device: joined or loaded on first use.
@@ -526,6 +557,20 @@ SKYBUS_API void SkybusSelectDriver(int device, const char* name) {
     s.selected[device] = name;
   else
     s.selected[device].reset();
+}
+
+SKYBUS_API int SkybusDeviceText(int device, uint16_t unit, int what, char* buffer, int capacity) {
+  if (device != SKYBUS_ROTOR && device != SKYBUS_RADIO) return 0;
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  LoadedDriver* d = driverFor(s, device);
+  const std::string text = d ? deviceText(*d, device, unit, static_cast<std::uint32_t>(what)) : std::string();
+  if (buffer && capacity > 0) {
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<int>(text.size());
 }
 
 SKYBUS_API int SkybusLastError(char* buffer, int capacity) {

@@ -4,7 +4,8 @@
 //
 // Request (16 bytes): op u8, device u8, unit u16, message u16, pad u16,
 //                     a u32, b u32 (c travels in a for RADIO_OPEN's bands)
-// Reply (10 bytes):   result u16, out1 u32, out2 u32
+// Reply (10 bytes):   result u16, out1 u32, out2 u32 (DeviceText: then
+//                     `result` bytes of text)
 #pragma once
 
 #include <array>
@@ -18,7 +19,10 @@ enum class Op : std::uint8_t {
   ControlClose = 3,  // a control handle closes
   RadioIsOpen = 4,   // result 1 while a control handle holds the radio open
   IsEmulated = 5,    // result 1 while the driver runs on a stand-in for the hardware
+  DeviceText = 6,    // a = what; result = the text's length (at most kMaxText), its bytes follow the reply
 };
+
+inline constexpr std::size_t kMaxText = 255;
 
 struct Request {
   Op op = Op::Message;
@@ -60,7 +64,7 @@ inline std::array<std::uint8_t, kRequestSize> encode(const Request& r) {
 
 // False for an unknown op or device.
 inline bool decode(const std::uint8_t* b, Request& r) {
-  if (b[0] < 1 || b[0] > 5 || b[1] > 1) return false;
+  if (b[0] < 1 || b[0] > 6 || b[1] > 1) return false;
   r.op = static_cast<Op>(b[0]);
   r.device = b[1];
   r.unit = get16(&b[2]);

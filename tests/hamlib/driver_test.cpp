@@ -110,6 +110,7 @@ TEST_F(HamlibDriver, ADaemonThatGoesAwayIsAnErrorAndIsReachedAgainWhenBack) {
   ASSERT_EQ(d.radio(RADIO_OPEN), 0);
   ASSERT_EQ(d.rotor(ROTOR_OPEN), 0);
   EXPECT_EQ(d.radio(RADIO_SETFREQ, 145800000, 0), 0);
+  EXPECT_EQ(d.radio(RADIO_SETMODE, 2, 1), 0);  // receive USB, transmit FM
   std::uint16_t az, el;
   EXPECT_EQ(d.position(az, el), 0);
 
@@ -118,15 +119,28 @@ TEST_F(HamlibDriver, ADaemonThatGoesAwayIsAnErrorAndIsReachedAgainWhenBack) {
   m_rot.stop();
   std::uint32_t rx = 0, tx = 0;
   EXPECT_EQ(d.pair(RADIO_GETFREQ, rx, tx), HAMLIB_DOWN);
+  // Where, and why: for the messages of the programs above.
+  char text[128];
+  EXPECT_GT(d.driver.deviceText(1, 0, 0, text, sizeof text), 0);
+  EXPECT_EQ(std::string(text), "127.0.0.1:" + std::to_string(rigPort));
+  d.driver.deviceText(1, 0, 1, text, sizeof text);
+  EXPECT_EQ(std::string(text), "Connection refused");
   EXPECT_EQ(d.position(az, el), HAMLIB_DOWN);
   EXPECT_EQ(d.rotor(ROTOR_SETPOS, 10, 10), HAMLIB_DOWN);
 
   ASSERT_TRUE(m_rig.start(rigPort));
   ASSERT_TRUE(m_rot.start(rotPort));
   // A fresh dummy radio: its own frequency, set again through the driver.
-  EXPECT_TRUE(waitFor([&] { return d.radio(RADIO_SETFREQ, 145825000, 0) == 0; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(waitFor([&] { return d.radio(RADIO_SETFREQ, 145825000, 435100000) == 0; }, std::chrono::seconds(5)));
   EXPECT_EQ(d.pair(RADIO_GETFREQ, rx, tx), 0);
   EXPECT_EQ(rx, 145825000u);
+  EXPECT_EQ(tx, 435100000u);
+  // The fresh daemon was given the modes again before the frequencies.
+  EXPECT_EQ(d.pair(RADIO_GETMODE, rx, tx), 0);
+  EXPECT_EQ(rx, 2u);
+  EXPECT_EQ(tx, 1u);
+  d.driver.deviceText(1, 0, 1, text, sizeof text);
+  EXPECT_EQ(std::string(text), "");
   EXPECT_TRUE(waitFor([&] { return d.position(az, el) == 0; }, std::chrono::seconds(5)));
 }
 

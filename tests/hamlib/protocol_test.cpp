@@ -37,8 +37,11 @@ TEST(HamlibProtocol, PositionsInWholeDegrees) {
   const struct {
     int az, el, from;
     const char* command;
-  } commands[] = {{90, 30, 0, "P 90 30"},   {400, 0, 0, "P 40 0"},     {-10, -2, 0, "P 350 -2"},
-                  {270, 10, -180, "P -90 10"}, {179, 0, -180, "P 179 0"}, {180, 0, -180, "P -180 0"}};
+  } commands[] = {{90, 30, 0, "P 90 30"},     {270, 10, -180, "P -90 10"}, {179, 0, -180, "P 179 0"},
+                  {180, 0, -180, "P -180 0"},
+                  // Outside 0..359: a place on an overlap rotor, as the caller planned it; flipped elevations.
+                  {400, 0, 0, "P 400 0"},     {-10, -2, 0, "P -10 -2"},   {-10, 5, -180, "P -10 5"},
+                  {200, 170, 0, "P 200 170"}};
   for (const auto& c : commands) EXPECT_EQ(setPositionCommand(c.az, c.el, c.from), c.command);
 }
 

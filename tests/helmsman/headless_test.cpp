@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "test_station.h"
@@ -45,6 +46,7 @@ TEST(HelmsmanHeadlessTest, RunsUntilSigtermAndEndsCleanly) {
   auto ini = station.ini();
   ini.writeString("Helmsman", "Rotor", "0");
   ini.writeString("Helmsman", "Radio", "0");
+  ini.writeString("Helmsman", "TLE File", "missing.tle");
   ::setenv("CORVAN_HOME", station.dir().c_str(), 1);
   ::setenv("CORVAN_RUNTIME", runtime.c_str(), 1);
 
@@ -73,12 +75,37 @@ TEST(HelmsmanHeadlessTest, RunsUntilSigtermAndEndsCleanly) {
 
   EXPECT_TRUE(started) << out;
   EXPECT_TRUE(tracking) << out;
-  EXPECT_NE(out.find("Keps read for 4 of 4 satellites\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("LOS AO-16: antenna parked\nHelmsman ended\n"), std::string::npos) << out;
+  // Each line carries the time of the pass clock, not the wall clock's.
+  EXPECT_NE(out.find("1994-12-07 00:00:00 Keps read for 4 of 4 satellites\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("1994-12-07 00:00:0"), std::string::npos) << out;
+  // The missing element file is said with the path it was looked for at.
+  EXPECT_NE(out.find("The TLE File " + (station.dir() / "missing.tle").string() + " cannot be read"),
+            std::string::npos)
+      << out;
+  // No rotor: nothing claims the antenna parked.
+  EXPECT_NE(out.find(" LOS AO-16\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("parked"), std::string::npos) << out;
+  EXPECT_NE(out.find(" Helmsman ended\n"), std::string::npos) << out;
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   // Its bus endpoint is gone with it.
   std::size_t sockets = 0;
   for (const auto& e : std::filesystem::directory_iterator(runtime)) sockets += e.path().extension() == ".sock";
   EXPECT_EQ(sockets, 0u);
+}
+
+TEST(HelmsmanHeadlessTest, HelpSaysTheEnvironmentOnce) {
+  const std::string command = std::string(CORVAN_BIN_DIR) + "/helmsman --help";
+  std::FILE* p = ::popen(command.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string text;
+  char buf[512];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  EXPECT_EQ(::pclose(p), 0);
+  std::size_t count = 0;
+  for (std::size_t at = text.find("CORVAN_HOME"); at != std::string::npos; at = text.find("CORVAN_HOME", at + 1))
+    ++count;
+  EXPECT_EQ(count, 1u) << text;
+  EXPECT_NE(text.find("--passes"), std::string::npos);
 }

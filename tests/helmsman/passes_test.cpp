@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "constellation.h"
 #include "test_station.h"
 
 using namespace corvan::helmsman;
@@ -86,7 +87,7 @@ TEST(PassesTest, RangeRateIsTheChangeOfRange) {
   }
 }
 
-TEST(PassesTest, WindowEdgesAreMarked) {
+TEST(PassesTest, APassUnderWayAtAnEdgeKeepsItsOwnAosAndLos) {
   TestStation station;
   const HelmsmanSettings settings = readSettings(station.ini());
   const auto satellites = buildCatalogue(settings, readAllElements(settings));
@@ -98,8 +99,12 @@ TEST(PassesTest, WindowEdgesAreMarked) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_TRUE(list[0].pass.startsBefore);
   EXPECT_TRUE(list[0].pass.endsAfter);
-  EXPECT_DOUBLE_EQ(list[0].pass.aos, search.from);
-  EXPECT_DOUBLE_EQ(list[0].pass.los, search.from + 400);
+  EXPECT_NEAR(list[0].pass.aos, 786759131.5, 1.0);
+  EXPECT_NEAR(list[0].pass.los, 786759877.4, 1.0);
+  EXPECT_NEAR(list[0].pass.maxElevation, 13.667, 0.05);
+  EXPECT_NE(formatPassList(list, search, *settings.station)
+                .find("WO-18        1994-12-07 00:12:12<  220  1994-12-07 00:18:23   13.7  1994-12-07 00:24:37>  331"),
+            std::string::npos);
 }
 
 TEST(PassesTest, PrintedListAndItsRefusals) {
@@ -147,4 +152,61 @@ TEST(PassesTest, ConfiguredSatellitesTakeTheNewestMatchingKeps) {
   ASSERT_TRUE(satellites[0].model);
   EXPECT_DOUBLE_EQ(satellites[0].model->elements().epochDay, 345.5);
   EXPECT_FALSE(satellites[1].model);  // no keps for it anywhere
+}
+
+namespace {
+
+// The plain search the quick one must agree with: a sample every 5 s, each
+// edge halved down to a millisecond.
+std::vector<Pass> denseSearch(const corvan::shared::Sgp4& model, const Station& st, double from, double to) {
+  std::vector<Pass> out;
+  auto up = [&](double t) { return lookAnglesAt(model, st, t)->elevation >= 0; };
+  auto edge = [&](double a, double b) {
+    const bool rising = up(b);
+    while (b - a > 0.001) {
+      const double m = 0.5 * (a + b);
+      (up(m) == rising ? b : a) = m;
+    }
+    return 0.5 * (a + b);
+  };
+  bool was = up(from);
+  Pass p;
+  for (double t = from; t + 5 <= to; t += 5) {
+    const bool now = up(t + 5);
+    if (now && !was) p.aos = edge(t, t + 5);
+    if (!now && was && p.aos > 0) {
+      p.los = edge(t, t + 5);
+      out.push_back(p);
+    }
+    was = now;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(PassesTest, QuickSearchFindsThePassesOfADenseOne) {
+  // Low orbits and two 12-hour eccentric ones, over two days.
+  const auto sats = fixture::constellation(20);
+  const Station st{52.37, 4.89, 10.0};
+  PassSearch search;
+  search.from = fixture::kConstellationEpoch;
+  search.hours = 48;
+  int compared = 0;
+  for (const auto& s : sats) {
+    SCOPED_TRACE(s.config.name);
+    auto quick = predictPasses(*s.model, st, search);
+    std::erase_if(quick, [](const Pass& p) { return p.startsBefore || p.endsAfter; });
+    auto dense = denseSearch(*s.model, st, search.from, search.from + search.hours * 3600);
+    // Passes shorter than the quick search's least step may be missed by design.
+    std::erase_if(dense, [](const Pass& p) { return p.los - p.aos < 60; });
+    std::erase_if(quick, [](const Pass& p) { return p.los - p.aos < 60; });
+    ASSERT_EQ(quick.size(), dense.size());
+    for (std::size_t i = 0; i < quick.size(); ++i) {
+      EXPECT_NEAR(quick[i].aos, dense[i].aos, 1.0);
+      EXPECT_NEAR(quick[i].los, dense[i].los, 1.0);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 250);
 }

@@ -44,6 +44,15 @@ class TestStation {
   TestStation& operator=(const TestStation&) = delete;
 
   const std::filesystem::path& dir() const { return m_dir; }
+  // Makes the folder this process's config folder, with a runtime folder of
+  // its own inside (the program bus, Skybus's sockets).
+  void becomeHome() const {
+    const auto runtime = m_dir / "run";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    ::setenv("CORVAN_HOME", m_dir.c_str(), 1);
+    ::setenv("CORVAN_RUNTIME", runtime.c_str(), 1);
+  }
   platform::Profile ini() const { return platform::Profile(m_dir / "CORVAN.INI"); }
 
  private:

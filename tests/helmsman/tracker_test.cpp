@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,30 +19,40 @@ using corvan::helmsman::fixture::TestStation;
 
 namespace {
 
+// Stands where it was last sent at once, unless frozen (then where it stood).
 struct RecordingRotor final : Rotor {
   bool open() override { return ++opens, openOk; }
   bool setPosition(int az, int el) override {
+    if (down) return false;
     commands.push_back({az, el});
+    if (!frozen) at = {az, el};
     return true;
   }
   bool position(int& az, int& el) override {
-    if (commands.empty()) return false;
-    az = commands.back().first, el = commands.back().second;
+    if (down) return false;
+    az = at.first, el = at.second;
     return true;
   }
   void close() override { ++closes; }
-  bool openOk = true;
+  std::string where() override { return "test:4533"; }
+  std::string why() override { return "refused"; }
+  bool openOk = true, down = false, frozen = false;
   int opens = 0, closes = 0;
+  std::pair<int, int> at;
   std::vector<std::pair<int, int>> commands;
 };
 
 struct RecordingRadio final : Radio {
   bool open(std::uint32_t b) override { return bands = b, ++opens, true; }
   bool setFrequency(std::uint32_t rx, std::uint32_t tx) override {
+    if (down) return false;
     tunes.push_back({rx, tx});
     return true;
   }
   void close() override { ++closes; }
+  std::string where() override { return "test:4532"; }
+  std::string why() override { return "gone"; }
+  bool down = false;
   std::uint32_t bands = 0;
   int opens = 0, closes = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> tunes;
@@ -60,10 +71,11 @@ struct RecordingEngine final : EngineLink {
 
 struct RecordingLog final : LogSink {
   void log(LogLevel, std::string_view text) override { lines.emplace_back(text); }
-  bool has(std::string_view s) const {
-    for (const auto& l : lines)
-      if (l.find(s) != std::string::npos) return true;
-    return false;
+  bool has(std::string_view s) const { return count(s) > 0; }
+  int count(std::string_view s) const {
+    int n = 0;
+    for (const auto& l : lines) n += l.find(s) != std::string::npos;
+    return n;
   }
   std::vector<std::string> lines;
 };
@@ -141,6 +153,11 @@ TEST(TrackerTest, FollowsAPassAndParksAtLos) {
       tunesAtChange = radio.tunes.size();
     }
     c.tick(t);
+    // Before AOS the rotor waits where the pass begins, low on the horizon.
+    if (t == kAos - 60) {
+      ASSERT_EQ(rotor.commands.size(), 1u);
+      EXPECT_EQ(rotor.commands.back(), std::make_pair(220, 0));
+    }
     const bool up = t > kAos + 1 && t < kLos - 1;
     if (!up) continue;
     ++steps;
@@ -171,8 +188,11 @@ TEST(TrackerTest, FollowsAPassAndParksAtLos) {
   // After LOS: parked, and nothing more.
   EXPECT_EQ(rotor.commands.back(), std::make_pair(270, 5));
   EXPECT_TRUE(c.tracker().tracking().empty());
-  EXPECT_TRUE(log.has("AOS WO-18"));
-  EXPECT_TRUE(log.has("LOS WO-18"));
+  // The plan, said before AOS and followed at AOS.
+  EXPECT_TRUE(log.has("Next WO-18 at 00:12:12 UTC, the rotor azimuth 220 to 331: antenna to 220/0"));
+  EXPECT_TRUE(log.has("AOS WO-18: tracking, the rotor azimuth 220 to 331"));
+  EXPECT_TRUE(log.has("LOS WO-18: antenna to its park position 270/5"));
+  EXPECT_TRUE(log.has("Antenna parked at 270/5"));
   // The engine heard once, as soon as it ran within a minute of AOS.
   ASSERT_EQ(engine.changes.size(), 1u);
   EXPECT_EQ(engine.changes[0].first, 1);
@@ -219,21 +239,77 @@ TEST(TrackerTest, EngineIsNotToldWhenSwitchingIsOffOrItWorksThatSatellite) {
   EXPECT_TRUE(engine.changes.empty());  // already working WO-18
 }
 
-TEST(TrackerTest, ARotorThatWillNotOpenIsReportedOncePerPass) {
+TEST(TrackerTest, DevicesAreOpenedAtStartSaidOnceWhenLostAndUsedAtOnceWhenBack) {
   TestStation station;
   auto ini = station.ini();
-  ini.writeString("Helmsman", "Radio", "0");
+  ini.writeString("General", "Satellites", "1");
+  ini.writeString("Satellite 1", "Name", "WO-18");
+  ini.writeString("Satellite 1", "Downlink 1", "437102500");
   RecordingRotor rotor;
   rotor.openOk = false;
   RecordingRadio radio;
   RecordingLog log;
-  Controller c(readSettings(ini), log, &rotor, &radio, nullptr);
-  c.reloadKeps(kAos);
-  for (double t = kAos + 5; t < kAos + 65; t += 1) c.tick(t);
-  EXPECT_EQ(rotor.opens, 1);
-  EXPECT_TRUE(rotor.commands.empty());
-  EXPECT_EQ(radio.opens, 0);  // "Radio" 0: the radio is left alone
-  int reports = 0;
-  for (const auto& l : log.lines) reports += l == "The rotor cannot be opened";
-  EXPECT_EQ(reports, 1);
+  const HelmsmanSettings settings = readSettings(ini);
+  Controller c(settings, log, &rotor, &radio, nullptr);
+  c.start(kAos - 300);
+  // Said at start, long before AOS, with where and why.
+  EXPECT_EQ(log.count("The rotor at test:4533 cannot be opened: refused"), 1);
+  EXPECT_EQ(log.count("The radio at test:4532 is ready"), 1);
+  std::size_t tunesAtReturn = 0;
+  for (double t = kAos - 300; t < kLos - 5; t += 1) {
+    if (t == kAos + 100) rotor.openOk = true;
+    if (t == kAos + 200) radio.down = true;
+    if (t == kAos + 260) radio.down = false, tunesAtReturn = radio.tunes.size();
+    c.tick(t);
+    // The rotor that opens at last is pointed within one retry, in this pass.
+    if (t == kAos + 100 + kReopenEvery) EXPECT_FALSE(rotor.commands.empty()) << t;
+    if (t == kAos + 260) EXPECT_EQ(radio.tunes.size(), tunesAtReturn + 1);  // retuned at once
+  }
+  EXPECT_EQ(log.count("cannot be opened"), 1);  // tried again, said once
+  EXPECT_GT(rotor.opens, 2);
+  EXPECT_EQ(log.count("The rotor at test:4533 answers again"), 1);
+  EXPECT_EQ(log.count("The radio at test:4532 stopped answering: gone"), 1);
+  EXPECT_EQ(log.count("The radio at test:4532 answers again"), 1);
+  const auto aim = rotorPosition(*lookAnglesAt(*c.satellites().front().model, *settings.station, kLos - 6 + 2));
+  EXPECT_LE(azimuthDistance(rotor.commands.back().first, aim.first), 2);
+}
+
+TEST(TrackerTest, ParkedOnlyWhenTheRotorReadsItsParkPosition) {
+  TestStation station;
+  auto ini = station.ini();
+  ini.writeString("Helmsman", "Radio", "0");
+  ini.writeString("Helmsman", "Park Azimuth", "90");
+  ini.writeString("Helmsman", "Park Time", "1");
+  const struct {
+    const char* rotor;
+    bool frozen;
+    const char* said;
+    bool parked;
+  } cases[] = {
+      {"1", false, "Antenna parked at 90/0", true},
+      {"1", true, "The rotor did not reach its park position 90/0 within 1 s (it stands at ", false},
+      {"0", false, "LOS WO-18", false},  // no rotor: nothing to park
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.rotor) + (k.frozen ? " frozen" : ""));
+    ini.writeString("Helmsman", "Rotor", k.rotor);
+    const HelmsmanSettings settings = readSettings(ini);
+    RecordingRotor rotor;
+    RecordingLog log;
+    Controller c(settings, log, &rotor, nullptr, nullptr);
+    c.start(kAos + 10);
+    for (double t = kAos + 10; t < kAos + 40; t += 1) c.tick(t);
+    rotor.frozen = k.frozen;
+    const auto before = std::chrono::steady_clock::now();
+    c.stop();  // the program ends mid-pass: park, wait, close
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_TRUE(log.has(k.said));
+    EXPECT_EQ(log.has("parked"), k.parked);
+    if (k.frozen) EXPECT_GE(waited, 0.9);
+    EXPECT_LT(waited, 5.0);
+    if (std::string(k.rotor) == "1") {
+      EXPECT_EQ(rotor.commands.back(), std::make_pair(90, 0));
+      EXPECT_EQ(rotor.closes, 1);  // closed (the driver's stop) only after the wait
+    }
+  }
 }

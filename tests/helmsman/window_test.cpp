@@ -35,11 +35,13 @@ bool waitFor(const std::function<bool()>& pred) {
   return pred();
 }
 
+// Stands where it was sent.
 struct NoRotor final : helmsman::Rotor {
   bool open() override { return true; }
-  bool setPosition(int, int) override { return true; }
-  bool position(int&, int&) override { return false; }
+  bool setPosition(int az, int el) override { return at = {az, el}, true; }
+  bool position(int& az, int& el) override { return az = at.first, el = at.second, true; }
   void close() override {}
+  std::pair<int, int> at{0, 0};
 };
 struct NoRadio final : helmsman::Radio {
   bool open(std::uint32_t) override { return true; }
@@ -57,11 +59,7 @@ int kepsReads(QPlainTextEdit* log) { return log->toPlainText().count("Keps read 
 
 TEST(HelmsmanWindowTest, MessagesOfTheEngineAndTheUpdaterReachIt) {
   TestStation station;
-  const auto runtime = station.dir() / "run";
-  std::filesystem::create_directories(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  ::setenv("CORVAN_HOME", station.dir().c_str(), 1);
-  ::setenv("CORVAN_RUNTIME", runtime.c_str(), 1);
+  station.becomeHome();
   auto ini = station.ini();
   ini.writeString("General", "Satellites", "1");
   ini.writeString("Satellite 1", "Name", "WO-18");
@@ -111,6 +109,9 @@ TEST(HelmsmanWindowTest, MessagesOfTheEngineAndTheUpdaterReachIt) {
   EXPECT_EQ(passes->item(0, 0)->text(), "WO-18");
   EXPECT_EQ(passes->item(0, 1)->text(), "12-07 00:12");  // the pass under way, from its own AOS
   EXPECT_GT(plot->track().size(), 10u);
+  EXPECT_TRUE(plot->title().startsWith("WO-18  AOS 12-07 00:12")) << plot->title().toStdString();  // the pass tracked
+  // Log lines carry the time of the window's clock (two minutes into the pass), not the wall clock's.
+  EXPECT_TRUE(log->toPlainText().contains("00:14:1")) << log->toPlainText().toStdString();
   EXPECT_NE(window.findChild<QLabel*>("channel")->text().indexOf("Uplink 3, downlink 2, offset -300 Hz"), -1);
   if (const char* dir = std::getenv("CORVAN_SCREENSHOT_DIR"))
     window.grab().save(QString(dir) + "/helmsman.png");

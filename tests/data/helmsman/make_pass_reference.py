@@ -101,7 +101,12 @@ def passes(sat):
     found = []
     t, end, step = START, START + HOURS * 3600, 5.0
     up = look(sat, t)[1] >= 0
-    aos = START if up else None  # a pass under way at the start begins there
+    aos = None
+    if up:  # a pass under way at the start: followed back to its own AOS
+        back = START
+        while look(sat, back - step)[1] >= 0:
+            back -= step
+        aos = edge(sat, back - step, back, True)
     while t < end:
         nxt = t + step
         now = look(sat, nxt)[1] >= 0
@@ -112,9 +117,12 @@ def passes(sat):
             best = highest(sat, aos, los)
             found.append((aos, best[1], best[0], los, look(sat, aos)[0], look(sat, los)[0]))
         up, t = now, nxt
-    if up:  # still up at the end: the pass ends there
-        best = highest(sat, aos, end)
-        found.append((aos, best[1], best[0], end, look(sat, aos)[0], look(sat, end)[0]))
+    if up:  # still up at the end: followed on to its own LOS
+        while look(sat, t + step)[1] >= 0:
+            t += step
+        los = edge(sat, t, t + step, False)
+        best = highest(sat, aos, los)
+        found.append((aos, best[1], best[0], los, look(sat, aos)[0], look(sat, los)[0]))
     return found
 
 

@@ -43,6 +43,21 @@ class DaemonLink {
   // Connects now unless connected (within the retry pause: false at once).
   bool ensureConnected();
   void disconnect();
+  // Commands sent (as set commands) on every new connection before anything
+  // else: what a restarted daemon must be told again (the radio's split,
+  // VFO and modes). A refusal of one of them does not stop the others.
+  void setGreeting(std::vector<std::string> commands) { m_greeting = std::move(commands); }
+  // Sends the greeting on the open connection now; the first refusal's answer, else Ok.
+  Answer greet();
+  // The answer of the greeting on the last new connection.
+  const Answer& greeted() const { return m_greeted; }
+
+  // "host:port" of the daemon.
+  std::string address() const;
+  // Why the last command or connect failed ("Connection refused", "no
+  // answer within 800 ms"); empty after a success.
+  const std::string& failure() const { return m_failure; }
+
   // Takes over a connected stream socket in place of the daemon's (tests
   // and fuzzers speak for a daemon through a socket pair).
   void adopt(int fd);
@@ -60,6 +75,9 @@ class DaemonLink {
   std::string m_buffer;  // bytes read beyond the last line
   bool m_peerClosed = false;
   std::chrono::steady_clock::time_point m_nextTry{};
+  std::vector<std::string> m_greeting;
+  std::string m_failure;
+  Answer m_greeted;
 };
 
 }  // namespace corvan::hamlib

@@ -4,14 +4,18 @@
 // guards everything; every daemon wait is bounded (see daemon_link.h).
 //
 //   ROTOR_OPEN    connect (HAMLIB_DOWN when no daemon answers)
-//   ROTOR_SETPOS  "P az el"; the status word
+//   ROTOR_SETPOS  "P az el" (az and el signed 16-bit); the status word
 //   ROTOR_GETPOS  "p"; the status word with the stall bits
 //   ROTOR_CLOSE   "S"
-//   RADIO_OPEN    connect; with Split, "S 1 VFOB"
+//   RADIO_OPEN    connect; the radio's set-up (below)
 //   RADIO_SETFREQ "F rx", with Split "I tx" (a frequency of 0 is not sent)
 //   RADIO_GETFREQ "f", with Split "i" (without: transmit = receive)
 //   RADIO_SETMODE "M mode 0", with Split "X mode 0" (unknown codes: nothing)
 //   RADIO_GETMODE "m", with Split "x"
+//
+// The radio's set-up, sent at RADIO_OPEN and again on every new connection
+// to its daemon before anything else: with Split "V VFOA" and "S 1 VFOB",
+// then the modes last set ("M mode 0", "X mode 0").
 //
 // A daemon's "RPRT -n" gives HAMLIB_REFUSED | n, no daemon HAMLIB_DOWN, an
 // answer out of step HAMLIB_GARBLED. The daemons are reached again as soon
@@ -26,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace corvan::hamlib {
 
@@ -40,6 +45,12 @@ class Driver {
   std::uint16_t radioMessage(std::uint16_t unit, std::uint16_t message, std::uintptr_t lParam1,
                              std::uintptr_t lParam2, std::uintptr_t lParam3);
 
+  // DeviceText: device 0 the rotor, 1 the radio; what 0 the daemon's
+  // address, 1 why its last command failed. The text's length; at most
+  // capacity - 1 bytes and a NUL copied.
+  std::int32_t deviceText(std::uint16_t device, std::uint16_t unit, std::uint16_t what, char* buffer,
+                          std::int32_t capacity);
+
   // The connections to the daemons while enabled, else nullptr.
   DaemonLink* rotorLink() { return m_rotor.get(); }
   DaemonLink* radioLink() { return m_radio.get(); }
@@ -47,6 +58,7 @@ class Driver {
  private:
   std::uint16_t rotorPosition(std::uint16_t* az, std::uint16_t* el);
   std::uint16_t status() const;
+  void updateRadioSetUp();
   std::uint16_t radioPair(const char* rxCommand, const char* txCommand, int lines,
                           std::uint32_t* rx, std::uint32_t* tx, bool frequency);
 
@@ -56,6 +68,7 @@ class Driver {
   bool m_enabled = false;
   std::unique_ptr<DaemonLink> m_rotor, m_radio;
   StallWatch m_azim{true, 3000}, m_elev{false, 3000};
+  std::string m_receiveMode, m_transmitMode;  // the daemon's names of the modes last set
 };
 
 // The driver result of a daemon's answer.

@@ -26,8 +26,10 @@ std::optional<std::uint32_t> parseFrequency(std::string_view line);
 std::uint16_t wholeAzimuth(double degrees);
 std::int16_t wholeElevation(double degrees);
 
-// "P az el": az brought into from..from+359 (from is 0 or -180, how the
-// rotor counts), el as signed whole degrees.
+// "P az el": an az of 0..359 brought into from..from+359 (from is 0 or
+// -180, how the rotor counts), any other az (a place on an overlap rotor,
+// -20 or 380) sent as it is; el as signed whole degrees (over 90 for a rotor
+// that flips over).
 std::string setPositionCommand(int azimuth, int elevation, int azimuthFrom);
 
 // The suite's mode codes and the daemon's mode names. nullopt: a code the

@@ -22,9 +22,14 @@ struct TrackedSatellite {
 // "ao16" and "AO 16" are one satellite.
 bool sameSatelliteName(std::string_view a, std::string_view b);
 
-// Every element set of the keps store and the two-line file (missing files
-// give none).
-std::vector<shared::OrbitalElements> readAllElements(const HelmsmanSettings& settings);
+// Every element set of the keps store and the two-line file; a file that
+// cannot be read gives none, and a line on problems (when given) with its path.
+std::vector<shared::OrbitalElements> readAllElements(const HelmsmanSettings& settings,
+                                                     std::vector<std::string>* problems = nullptr);
+
+// What a station should hear of its catalogue: the configured satellites
+// without keps, and the followed ones without frequencies (not retuned).
+std::vector<std::string> catalogueGaps(const std::vector<TrackedSatellite>& satellites);
 
 // The satellites of the configuration, each with the newest matching set;
 // with no satellite configured, every satellite the keps hold.

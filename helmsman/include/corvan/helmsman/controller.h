@@ -26,10 +26,8 @@ inline constexpr std::uint32_t kSelectDownlink = 2040;   // wParam '0' + downlin
 
 // How long before AOS the engine is told which satellite comes.
 inline constexpr double kSwitchAhead = 60.0;  // seconds
-// How far ahead the pass list looks, and how far back it starts (a pass
-// under way at start-up is listed from its own AOS).
+// How far ahead the pass list looks (a pass under way is listed from its own AOS).
 inline constexpr double kPassListHours = 24.0;
-inline constexpr double kPassLookBack = 1800.0;  // seconds
 
 struct SatelliteNow {
   std::string name;
@@ -40,7 +38,13 @@ class Controller {
  public:
   Controller(HelmsmanSettings settings, LogSink& log, Rotor* rotor, Radio* radio, EngineLink* engine);
 
-  // Reads the keps again (message 2037, and at start) and renews the pass list from `now`.
+  // At start: says what of the configuration is not used, opens the rotor
+  // and the radio, reads the keps.
+  void start(double now);
+
+  // Reads the keps again (message 2037, and at start) and renews the pass
+  // list from `now`; says which satellites have no keps or no frequencies
+  // (again only when that changed).
   void reloadKeps(double now);
 
   // A message from the bus; its result for a sender that waits.
@@ -81,6 +85,7 @@ class Controller {
   std::string m_announced;      // the pass the engine was last told about
   double m_announcedAos = 0;
   bool m_engineMissing = false;
+  std::vector<std::string> m_gapsSaid;
 };
 
 }  // namespace corvan::helmsman

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace corvan::helmsman {
@@ -13,11 +14,16 @@ class Rotor {
   virtual ~Rotor() = default;
   // Takes control of the rotor; false when it cannot be had.
   virtual bool open() = 0;
-  // Whole degrees, azimuth 0..359 from north, elevation 0..90.
+  // Whole degrees from north: azimuth within the rotor's range (below 0 or
+  // past 359 on an overlap rotor), elevation 0..90 (up to 180 flipped over).
   virtual bool setPosition(int azimuth, int elevation) = 0;
   // Where the rotor stands now, whole degrees; false when it cannot say.
   virtual bool position(int& azimuth, int& elevation) = 0;
   virtual void close() = 0;
+  // For messages: where the device is reached ("127.0.0.1:4533"), and why
+  // its last call failed; empty when the driver does not say.
+  virtual std::string where() { return {}; }
+  virtual std::string why() { return {}; }
 };
 
 class Radio {
@@ -28,6 +34,8 @@ class Radio {
   // Hz.
   virtual bool setFrequency(std::uint32_t receiveHz, std::uint32_t transmitHz) = 0;
   virtual void close() = 0;
+  virtual std::string where() { return {}; }
+  virtual std::string why() { return {}; }
 };
 
 // The protocol engine's satellite selection.

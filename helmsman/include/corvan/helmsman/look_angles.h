@@ -3,6 +3,8 @@
 // range and range rate from the model's TEME state.
 #pragma once
 
+#include <array>
+
 #include <corvan/shared/sgp4.h>
 
 namespace corvan::helmsman {
@@ -20,6 +22,9 @@ struct LookAngles {
   double range = 0.0;      // km
   double rangeRate = 0.0;  // km/s, positive while the distance grows
 };
+
+// The station's place in the TEME frame at unixSeconds, km.
+std::array<double, 3> stationPosition(const Station& station, double unixSeconds);
 
 // Look angles of a TEME state at unixSeconds (UTC, taken as UT1): the station
 // turns with the earth at the mean sidereal time of that moment; polar motion

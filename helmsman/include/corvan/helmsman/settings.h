@@ -8,9 +8,15 @@
 // [Satellite n]  "Uplink 1" .. "Uplink 4", "Downlink 1", "Downlink 2": Hz
 // [Helmsman]     "Min Elevation" (degrees, 0), "Dead Band" (degrees, 2),
 //                "Lead" (seconds, 2), "Park Azimuth" (0), "Park Elevation" (0),
+//                "Park Time" (seconds the rotor is given to reach the park
+//                position at the end, 60), "Azimuth Min" (0), "Azimuth Max"
+//                (360): the rotor's azimuth range, e.g. -180 and 540 for an
+//                overlap rotor; "Elevation Max" (90, or 180 for a rotor that
+//                flips over: it then points at azimuth + 180, 180 - elevation),
 //                "Rotor" (1), "Radio" (1), "Radio Bands" (hex band mask, 0 =
 //                the driver's default), "Retune Step" (Hz, 10), "Switching" (0),
-//                "TLE File" (a two-line element file read beside CORVAN.KEP)
+//                "TLE File" (a two-line element file; a bare name is read
+//                beside CORVAN.KEP)
 #pragma once
 
 #include <array>
@@ -34,6 +40,13 @@ struct SatelliteConfig {
   std::array<std::uint32_t, 2> downlinks{};  // Hz, 0 = none
 };
 
+// What the rotor can reach, degrees.
+struct RotorRange {
+  int azimuthMin = 0;
+  int azimuthMax = 360;
+  int elevationMax = 90;  // 180: the rotor flips over
+};
+
 struct HelmsmanSettings {
   std::optional<Station> station;  // nullopt until latitude and longitude are set
   double minElevation = 0.0;
@@ -41,6 +54,8 @@ struct HelmsmanSettings {
   double lead = 2.0;
   int parkAzimuth = 0;
   int parkElevation = 0;
+  double parkTime = 60.0;  // seconds
+  RotorRange rotorRange;
   bool useRotor = true;
   bool useRadio = true;
   std::uint32_t radioBands = 0;
@@ -49,6 +64,8 @@ struct HelmsmanSettings {
   std::filesystem::path kepsStore;  // CORVAN.KEP in "Corvan Directory"
   std::filesystem::path tleFile;    // empty = none
   std::vector<SatelliteConfig> satellites;
+  // What the configuration holds that is not used, and why (said at start).
+  std::vector<std::string> problems;
 };
 
 HelmsmanSettings readSettings(const platform::Profile& ini);

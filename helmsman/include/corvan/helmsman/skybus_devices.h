@@ -17,6 +17,8 @@ class SkybusRotor final : public Rotor {
   bool setPosition(int azimuth, int elevation) override;
   bool position(int& azimuth, int& elevation) override;
   void close() override;
+  std::string where() override;
+  std::string why() override;
   // Why the last open failed (Skybus's own words), empty when it did not.
   const std::string& lastError() const { return m_error; }
 
@@ -31,6 +33,8 @@ class SkybusRadio final : public Radio {
   bool open(std::uint32_t bands) override;
   bool setFrequency(std::uint32_t receiveHz, std::uint32_t transmitHz) override;
   void close() override;
+  std::string where() override;
+  std::string why() override;
   const std::string& lastError() const { return m_error; }
 
  private:

@@ -105,6 +105,21 @@ SKYBUS_API int32_t SkybusConfigure(void* owner);
  * opens that follow, instead of skybus.ini; NULL goes back to the setting. */
 SKYBUS_API void SkybusSelectDriver(int device, const char* name);
 
+/* What the driver says of a device (SKYBUS_ROTOR or SKYBUS_RADIO) of a
+ * unit, for the messages a program shows: SKYBUS_TEXT_WHERE where it is
+ * reached ("127.0.0.1:4533"), SKYBUS_TEXT_WHY why its last call failed
+ * ("Connection refused"). Copies at most capacity - 1 bytes (up to 255) and
+ * a NUL, answers the full length; 0 when the driver has nothing to say or
+ * cannot be loaded. Drivers say it through an optional entry point:
+ *   int32_t DeviceText(uint16_t device, uint16_t unit, uint16_t what,
+ *                      char* buffer, int32_t capacity);
+ * with the same meaning (a driver without it says nothing). */
+#define SKYBUS_TEXT_WHERE 0
+#define SKYBUS_TEXT_WHY 1
+typedef int32_t (*SkybusDeviceTextFn)(uint16_t device, uint16_t unit, uint16_t what, char* buffer,
+                                      int32_t capacity);
+SKYBUS_API int SkybusDeviceText(int device, uint16_t unit, int what, char* buffer, int capacity);
+
 /* Why the last failed open failed (empty when none); copies at most
  * capacity - 1 bytes and a NUL, answers the full length. */
 SKYBUS_API int SkybusLastError(char* buffer, int capacity);
