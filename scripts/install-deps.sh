@@ -13,6 +13,7 @@ packages=(
   libsystemd-dev
   dpkg-dev file
   poppler-utils
+  python3 llvm-14
 )
 
 missing=()
