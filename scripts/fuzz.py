@@ -9,10 +9,11 @@ A target is every program of BIN_DIR that has a `<name>_replay` beside it
 (the build makes both for each target), so a new target is picked up
 without a change here. The cores go where the inputs are dear: a short probe
 measures each target's inputs per second; a target that cannot reach GOAL
-inputs (CORVAN_FUZZ_GOAL, a million) on one core in the time runs with
-libFuzzer's -fork on as many jobs as it needs (as far as the cores go), and
-the quick targets share the other jobs, one after another, each stopped when
-it has run GOAL inputs. New inputs collect in a scratch corpus per target;
+inputs (CORVAN_FUZZ_GOAL, a million) on one core in half the time runs with
+libFuzzer's -fork on as many jobs as it needs, the others take one job each,
+dearest first, and every target stops at GOAL and hands its jobs on. Once all
+have reached it, the free jobs go to the target with the fewest inputs so
+far until the time is up. New inputs collect in a scratch corpus per target;
 at the end `-merge=1` adds to fuzz/corpus/<target>/ only those that reach
 code its corpus does not. A crash, hang or memory overrun is kept in
 BUILD/fuzz-findings/<target>/ and fails the run.
@@ -123,47 +124,55 @@ def main():
                 totals[r.target] = [runs, cov, ft]
                 running.remove(r)
 
-    # The main run: the slow targets on enough jobs for the goal, the quick
-    # ones one after another on the rest.
+    # The main run. A target that cannot reach the goal on one job in half
+    # the time gets the jobs it needs (a fifth more, for the load); the others
+    # take one job each, dearest first; each stops at the goal and gives its
+    # jobs on. Once every target has reached it, the jobs free go to the
+    # target with the fewest inputs so far until the time is up.
     left = seconds - (time.time() - t_start) - 30  # the merge needs a little
     need = {t: max(0, GOAL - totals[t][0]) / rate[t] for t in targets}  # core-seconds
-    slow = sorted((t for t in targets if need[t] > left / 2), key=lambda t: -need[t])
-    quick = sorted((t for t in targets if t not in slow), key=lambda t: -need[t])
-    spare = jobs - (1 if quick else 0)
     share = {}
-    for t in slow:
-        share[t] = 1
-    spare -= len(slow)
-    # Extra jobs to the slow targets, dearest first, while any are left.
-    while spare > 0 and slow:
-        t = max(slow, key=lambda s: need[s] / share[s])
-        share[t] += 1
-        spare -= 1
-    if spare < 0:  # more slow targets than jobs: the dearest keep theirs
-        slow, quick = slow[: jobs - 1], slow[jobs - 1:] + quick
-        share = {t: share[t] for t in slow}
-    quick_slots = jobs - sum(share.values())
+    for t in sorted(targets, key=lambda t: -need[t]):
+        if need[t] > left / 2 and sum(share.values()) < jobs - 1:
+            share[t] = min(jobs - 1 - sum(share.values()), max(1, int(need[t] * 1.2 / left) + 1))
+    queue = sorted((t for t in targets if need[t] > 0), key=lambda t: (t not in share, -need[t]))
     deadline = time.time() + left
-    running = [Run(t, bin_dir, work, share[t], left, seeds[t]) for t in slow]
-    queue = list(quick)
-    done_early = {}
-    while running or queue:
-        while queue and len([r for r in running if r.target not in share]) < quick_slots and time.time() < deadline:
-            t = queue.pop(0)
-            running.append(Run(t, bin_dir, work, 1, deadline - time.time(), seeds[t]))
+    running = []
+    jobs_of = {}
+    while time.time() < deadline:
+        free = jobs - sum(r.jobs for r in running)
+        busy = {r.target for r in running}
+        while free > 0 and time.time() < deadline:
+            if queue:
+                t = queue.pop(0)
+                n = min(free, share.get(t, 1))
+                until_goal = True
+            else:
+                idle = [t for t in targets if t not in busy]
+                if not idle:
+                    break
+                t = min(idle, key=lambda t: totals[t][0])
+                n, until_goal = free, False
+            r = Run(t, bin_dir, work, n, deadline - time.time(), seeds[t])
+            r.until_goal = until_goal
+            running.append(r)
+            busy.add(t)
+            jobs_of[t] = max(jobs_of.get(t, 1), n)
+            free -= n
         time.sleep(2)
         for r in list(running):
-            runs = r.progress()[0]
-            reached = r.target not in share and totals[r.target][0] + runs >= GOAL
+            reached = r.until_goal and totals[r.target][0] + r.progress()[0] >= GOAL
             if r.proc.poll() is not None or reached or time.time() >= deadline:
                 r.stop()
                 runs, cov, ft = r.progress()
                 totals[r.target][0] += runs
                 totals[r.target][1:] = [max(totals[r.target][1], cov), max(totals[r.target][2], ft)]
-                done_early[r.target] = time.time() - r.started
                 running.remove(r)
-        if time.time() >= deadline:
-            queue.clear()
+    for r in running:
+        r.stop()
+        runs, cov, ft = r.progress()
+        totals[r.target][0] += runs
+        totals[r.target][1:] = [max(totals[r.target][1], cov), max(totals[r.target][2], ft)]
 
     # Merge: only the inputs that reach new code join the seed corpus.
     failed = False
@@ -186,7 +195,7 @@ def main():
             for a in artifacts:
                 shutil.copy(os.path.join(work, t, "artifacts", a), os.path.join(findings, t))
         runs, cov, ft = totals[t]
-        jobs_used = share.get(t, 1)
+        jobs_used = jobs_of.get(t, 1)
         print("%-30s %12d %9d %6d %6d %5d %s%s" % (t, runs, rate[t], cov, ft, added, result,
                                                   "" if jobs_used == 1 else " (%d jobs)" % jobs_used))
     print("fuzz: %.1f minutes on %d jobs; logs in %s" % ((time.time() - t_start) / 60, jobs, work))
