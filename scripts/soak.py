@@ -81,6 +81,22 @@ def renumbered(data, number):
     return bytes(out)
 
 
+def with_body(data, body):
+    """The file with another body, its size and checksums made good."""
+    items, end = pfh_items(data)
+    header = bytearray(data[:body_offset(items, end, len(data))])
+    for ident, pos, v in items:
+        if ident == 0x04 and len(v) == 4:
+            header[pos:pos + 4] = (len(header) + len(body)).to_bytes(4, "little")
+        if ident == 0x09 and len(v) == 2:
+            header[pos:pos + 2] = (sum(body) & 0xFFFF).to_bytes(2, "little")
+    return renumbered(bytes(header) + body, number_of(dict((i, v) for i, _, v in items)[0x01]))
+
+
+def destination(data):
+    return dict((i, v) for i, _, v in pfh_items(data)[0]).get(0x14, b"").rstrip(b" \0").decode("latin-1")
+
+
 def body_offset(items, end, size):
     for ident, _, v in items:
         if ident == 0x0B:
@@ -197,6 +213,7 @@ def main():
     subprocess.run([satsim_bin, "--make-samples", templates, "--station", CALL], check=True,
                    capture_output=True)
     samples = [open(os.path.join(templates, n), "rb").read() for n in sorted(os.listdir(templates))]
+    mail = next(f for f in samples if destination(f) == CALL)
     served = {}       # number -> the bytes served under it
     rounds = []       # the numbers of each round
 
@@ -213,7 +230,10 @@ def main():
         # Each round's numbers start a block of their own: the uploads of a
         # round take the numbers above its files, and no number serves twice.
         n = 0x200 + 0x40 * k
-        for template in samples + msgs:
+        # First a long message to this station, which it asks for: the next
+        # round no longer serves it, so a partial download of it is refused.
+        long_mail = with_body(mail, (b"A long message of round %d.\r\n" % k) * 30000)
+        for template in [long_mail] + samples + msgs:
             served[n] = renumbered(template, n)
             numbers.append(n)
             n += 1
@@ -359,6 +379,19 @@ def main():
     else:
         row("memory samples", 0, minutes < 1)
 
+    record = open(os.path.join(sat, "TAVO.LOG"), errors="replace").read() if os.path.exists(
+        os.path.join(sat, "TAVO.LOG")) else ""
+    efficiencies = re.findall(r"Percent EFFICIENCY +(\S+)", record)
+    rates = re.findall(r"sent in +(\d+) seconds\. UL rate is +(\S+)\.", record)
+    untrue = [e for e in efficiencies if e != "n/a" and not 0 <= int(e) <= 100]
+    untrue += ["%s in %s s" % (r, t) for t, r in rates if r != "n/a" and int(t) == 0 and int(r) > 100000]
+    row("pass records (efficiency, upload rates)", "%d, %d" % (len(efficiencies), len(rates)),
+        bool(efficiencies) and not untrue)
+    anonymous = [l for _, l in tavo_out.matching(r"\.DL: (filed as|already filed as|kept \()")
+                 if not l.startswith("postie: ")]
+    named = tavo_out.matching(r"^postie: ")
+    row("mail processor lines, each with its name", "%d, %d without" % (len(named), len(anonymous)),
+        not anonymous)
     sweeps = tavo_out.matching(r"Removed the partial download of file 7FFF, not heard for")
     row("partial download 40 days old removed", "yes" if sweeps else "no", bool(sweeps)
         and not os.path.exists(os.path.join(sat, "7FFF.ACT")))
