@@ -15,6 +15,7 @@ packages=(
   debhelper lintian devscripts mmdebstrap systemd systemd-container
   poppler-utils
   qt6-httpserver-dev qt6-websockets-dev libssl-dev chromium openssl
+  python3 llvm-14
 )
 # The browser tests run on node with puppeteer-core from npm. A node of
 # another origin (with its own npm) is left as it is: Debian's are added

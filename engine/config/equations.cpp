@@ -139,6 +139,10 @@ void LoadEquations(Engine& engine) {
       if (auto p = platform::findNoCase(suite, "TAVO.EQN")) bytes = shared::readWholeFile(*p);
     if (!bytes) {
       engine.log(kRed, "No Equation file found (TAVO.EQN)");
+      // What that means for the pass, said plainly: the fill policy has no
+      // wish to work on.
+      engine.log(kRed, "Nothing will be requested but mail to " + engine.settings.callsign +
+                           ": no selection equations (TAVO.EQN in the satellite or the Corvan directory)");
       return;
     }
     engine.log(kBlack, "Using your default equations");

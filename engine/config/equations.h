@@ -48,7 +48,7 @@ void readEquationText(std::string_view text, EquationSet& set, const EquationLog
 
 // LoadEquations: TAVO.EQN from the current (satellite) directory, else from
 // [General] "Corvan Directory" ("Using your default equations"), else none
-// ("No Equation file found (TAVO.EQN)").
+// ("No Equation file found (TAVO.EQN)", and what that means for the pass).
 void LoadEquations(Engine& engine);
 // FreeEquations: all six become absent.
 void FreeEquations(Engine& engine);

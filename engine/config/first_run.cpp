@@ -13,6 +13,7 @@
 #include <corvan/platform/paths.h>
 #include <corvan/platform/profile.h>
 
+#include "config/default_equations.h"
 #include "link/port_kind.h"
 #include "link/tnc_types.h"
 
@@ -202,6 +203,20 @@ InitResult writeConfiguration(const fs::path& configDir, const InitAnswers& a) {
   }
   r.ok = true;
   r.message = "wrote " + file.string();
+  // One set of equations for every satellite, in the Corvan directory: a
+  // station without any would ask for nothing.
+  switch (writeDefaultEquations(data, a.callsign)) {
+    case EquationFileWrite::Written:
+      r.message += " and " + (data / "TAVO.EQN").string();
+      break;
+    case EquationFileWrite::KeptExisting:
+      r.message += "; kept the selection equations in " + data.string();
+      break;
+    case EquationFileWrite::Failed:
+      r.message += "; could not write " + (data / "TAVO.EQN").string() +
+                   ": without selection equations nothing will be requested";
+      break;
+  }
   return r;
 }
 

@@ -43,7 +43,8 @@ struct InitResult {
   std::string message;   // what was written, or why not
 };
 
-// Writes configDir/CORVAN.INI and makes the satellite folders.
+// Writes configDir/CORVAN.INI, makes the satellite folders and, unless one is
+// there, writes the default TAVO.EQN for the callsign into the data folder.
 InitResult writeConfiguration(const std::filesystem::path& configDir, const InitAnswers& answers);
 
 }  // namespace corvan::engine

@@ -44,12 +44,18 @@ int averageBps(const Engine& engine) {
   return static_cast<int>(engine.kiss.received / static_cast<std::uint64_t>(span));
 }
 
-int passEfficiency(const Engine& engine) {
+std::optional<int> passEfficiency(const Engine& engine) {
   const Ax25State& a = engine.ax25;
   const std::uint32_t heard = a.previousTotal - a.firstTotal;
   const std::uint32_t sent = a.previousCount - a.firstCount;
   if (heard == 0 || sent == 0) return 0;
+  if (heard > sent) return std::nullopt;
   return static_cast<int>(static_cast<std::uint64_t>(heard) * 100 / sent);
+}
+
+std::string passEfficiencyText(const Engine& engine) {
+  const auto percent = passEfficiency(engine);
+  return percent ? format("%3d", *percent) : std::string("n/a");
 }
 
 std::string localClockText(std::uint32_t unixTime) {
@@ -76,7 +82,7 @@ bool WritePassRecord(Engine& engine, const std::filesystem::path& dir) {
   std::fprintf(log, "Session started at %s\n", localClockText(engine.ax25.passStart).c_str());
   std::fprintf(log, "TOTAL bytes received %8lu\n", static_cast<unsigned long>(engine.kiss.received));
   std::fprintf(log, "Average BPS          %5d\n", averageBps(engine));
-  std::fprintf(log, "Percent EFFICIENCY   %3d\n", passEfficiency(engine));
+  std::fprintf(log, "Percent EFFICIENCY   %s\n", passEfficiencyText(engine).c_str());
 
   if (auto uploads = platform::findNoCase(dir, "TAVO-UL.LOG")) {
     if (std::FILE* in = std::fopen(uploads->c_str(), "r")) {

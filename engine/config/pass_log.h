@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace corvan::engine {
@@ -34,7 +35,11 @@ int averageBps(const Engine& engine);
 
 // Broadcast bytes heard between the satellite's first and latest "B:" count,
 // as a percentage of what it says it sent; 0 when either difference is 0.
-int passEfficiency(const Engine& engine);
+// None when more was heard than it says it sent: its counter started again,
+// or the frames were not all its own, and no percentage of it is true.
+std::optional<int> passEfficiency(const Engine& engine);
+// The figure for the record and the dialog: the number, or "n/a".
+std::string passEfficiencyText(const Engine& engine);
 
 // "%H:%M:%S %d %b %Y" in local time with English month names.
 std::string localClockText(std::uint32_t unixTime);

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kSweepSeconds = 3600;
+constexpr int kSweepSeconds = 3600;
 // So many removals are named one by one; the rest are counted.
 constexpr int kNamedRemovals = 10;
 
@@ -146,7 +146,10 @@ void keepHouse(Engine& engine) {
   rollOne(engine, engine.ax25.telemetryLog, engine.ax25.telemetryLogName, engine.ax25.telemetryLogUtc, "TLM",
           openTelemetryLog);
   const std::uint32_t now = engine.now();
-  if (engine.core.lastSweep != 0 && now - engine.core.lastSweep < kSweepSeconds) return;
+  // [TAVO] "Housekeeping Seconds" is for test runs that cannot wait an hour.
+  const int period = engine.ini.getInt("TAVO", "Housekeeping Seconds", kSweepSeconds);
+  const std::uint32_t sweep = period > 0 ? static_cast<std::uint32_t>(period) : kSweepSeconds;
+  if (engine.core.lastSweep != 0 && now - engine.core.lastSweep < sweep) return;
   engine.core.lastSweep = now;
   removeOldLogs(engine, now, keepDays(engine, "Keep Logs", kDefaultKeepLogDays));
   removeStalePartials(engine, now, keepDays(engine, "Keep Partial", kDefaultKeepPartialDays));

@@ -4,7 +4,8 @@
 // are removed, and so are the pieces (.ACT, .HOL) of files not heard for
 // "Keep Partial" days, or at once when the satellite said it does not have
 // the file (its request status is ERROR). Both keys are read from [TAVO],
-// then the satellite's section; 0 keeps everything for that long.
+// then the satellite's section; 0 keeps everything for that long. For test
+// runs, [TAVO] "Housekeeping Seconds" replaces the hour between two looks.
 #pragma once
 
 #include <cstdint>

@@ -230,16 +230,20 @@ std::optional<std::vector<std::uint8_t>> ftl0Packet(std::uint8_t type, std::span
   return out;
 }
 
-std::uint32_t uploadRate(std::uint32_t bytesSent, std::uint64_t elapsedMs) {
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(bytesSent) * 1000 / std::max<std::uint64_t>(elapsedMs, 1));
+std::optional<std::uint32_t> uploadRate(std::uint32_t bytesSent, std::uint64_t elapsedMs) {
+  if (elapsedMs < kShortestRatedUploadMs) return std::nullopt;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(bytesSent) * 1000 / elapsedMs);
 }
 
 std::string uploadLogLine(std::string_view fileName, std::uint32_t bytesSent, std::uint32_t seconds,
                           std::string_view reason, std::uint64_t elapsedMs) {
-  const long rate = elapsedMs ? static_cast<long>(uploadRate(bytesSent, elapsedMs))
-                              : seconds ? static_cast<long>(bytesSent / seconds) : 0;
-  return format("    %-12s - %6li bytes sent in %5li seconds. UL rate is %5li. %s\n", std::string(fileName).c_str(),
-                static_cast<long>(bytesSent), static_cast<long>(seconds), rate, std::string(reason).c_str());
+  std::optional<std::uint32_t> rate;
+  if (elapsedMs) rate = uploadRate(bytesSent, elapsedMs);
+  else if (seconds) rate = bytesSent / seconds;
+  const std::string rateText = rate ? format("%5li", static_cast<long>(*rate)) : "  n/a";
+  return format("    %-12s - %6li bytes sent in %5li seconds. UL rate is %s. %s\n", std::string(fileName).c_str(),
+                static_cast<long>(bytesSent), static_cast<long>(seconds), rateText.c_str(),
+                std::string(reason).c_str());
 }
 
 bool uploadFilesWaiting(const Engine& engine) {
@@ -387,8 +391,9 @@ void OnUploadPacket(Engine& engine, std::span<const std::uint8_t> info) {
       return;
     case ftl0_state::kAwaitingVerdict:
       if (type == ftl0::kUlAckResp) {
-        const std::uint32_t rate = uploadRate(u.bytesSent, msSinceGo(engine));
-        engine.log(kBlack, format("Upload complete and accepted by satellite. [%d CPS]", static_cast<int>(rate)));
+        const auto rate = uploadRate(u.bytesSent, msSinceGo(engine));
+        engine.log(kBlack, "Upload complete and accepted by satellite. [" +
+                               (rate ? format("%d", static_cast<int>(*rate)) : std::string("n/a")) + " CPS]");
         writeUploadLog(engine, "File Complete");
         renameCurrent(engine, ".UL");
         u.bytesSent = 0;

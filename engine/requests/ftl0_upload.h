@@ -62,11 +62,17 @@ bool uploadFilesWaiting(const Engine& engine);
 
 // "    %-12s - %6li bytes sent in %5li seconds. UL rate is %5li. %s\n".
 // The rate comes from elapsedMs when it is given (an upload of less than a
-// second has a rate too), else from the whole seconds.
+// second has a rate too), else from the whole seconds; where no rate can be
+// measured the five columns say "  n/a".
 std::string uploadLogLine(std::string_view fileName, std::uint32_t bytesSent, std::uint32_t seconds,
                           std::string_view reason, std::uint64_t elapsedMs = 0);
 
-// Bytes per second of bytesSent in elapsedMs milliseconds.
-std::uint32_t uploadRate(std::uint32_t bytesSent, std::uint64_t elapsedMs);
+// Below this the time measured is the event loop's and the link's latency,
+// not the upload's: a rate from it would be any number at all.
+inline constexpr std::uint64_t kShortestRatedUploadMs = 100;
+
+// Bytes per second of bytesSent in elapsedMs milliseconds; none for an
+// upload faster than kShortestRatedUploadMs.
+std::optional<std::uint32_t> uploadRate(std::uint32_t bytesSent, std::uint64_t elapsedMs);
 
 }  // namespace corvan::engine

@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "config/default_equations.h"
+
 namespace corvan::robust {
 
 StationRig& KeptStation::ready() {
@@ -20,6 +22,11 @@ void KeptStation::restart() {
   RigOptions options;
   options.root = m_root;
   options.keepLines = 0;
+  // A station as `tavo --init` makes it, with its selection equations: the
+  // entries it hears are wished for, so the fill policy asks for them.
+  engine::writeDefaultEquations(m_root, options.station);
+  // Its logs of what it heard on, as an operator keeps them.
+  options.satelliteKeys = "Log KISS=1\nLog Telemetry=1\n";
   m_rig = std::make_unique<StationRig>(options);
   m_rig->start();
   m_rig->advance(3000);  // the TNC's set-up runs on timers

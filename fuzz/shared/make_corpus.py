@@ -109,6 +109,23 @@ L2 = b"2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774"
 write("shared_orbit_fuzz", "named_set", b"DELTA 1 DEB\r\n" + L1 + b"\r\n" + L2 + b"\r\n")
 write("shared_orbit_fuzz", "deep_space", b"1 11801U          80230.29629788  .01431103  00000-0  14311-1      13\n"
       b"2 11801  46.7916 230.4354 7318036  47.4722  10.4117  2.28537848    13\n")
+def tle_checksum(line):
+    return sum(int(c) if c.isdigit() else c == "-" for c in line[:68]) % 10
+
+
+def tle(number, inclination, node, eccentricity, perigee, anomaly, motion):
+    """A set with the drag terms of L1, its check digits made good."""
+    one = b"1 %05dU" % number + L1[8:68]
+    two = b"2 %05d %8.4f %8.4f %07d %8.4f %8.4f %11.8f%5d" % (number, inclination, node, eccentricity, perigee,
+                                                              anomaly, motion, 1234)
+    return b"".join(l + b"%d\n" % tle_checksum(l.decode()) for l in (one, two))
+
+
+# The deep-space model's two resonances: a geostationary orbit (one day) and
+# a Molniya orbit (half a day, eccentricity 0.73).
+write("shared_orbit_fuzz", "resonance_one_day", tle(26038, 0.05, 270.0, 2000, 100.0, 260.0, 1.0027))
+write("shared_orbit_fuzz", "resonance_half_day", tle(7276, 62.8, 100.0, 7300000, 280.0, 15.0, 2.0056))
+
 # Hostile: eccentricity 0.9999999, the model's edge.
 write("shared_orbit_fuzz", "edge_eccentricity", L1 + b"\n" + L2[:26] + b"9999999" + L2[33:] + b"\n")
 # Hostile: an exponent sign with no digit after it in the drag term.

@@ -45,13 +45,15 @@ void tellBrowser(const std::string& satellite, std::uint32_t fileNumber) {
 // One line of what was done with a download: on the standard output, and
 // appended to POSTIE.LOG in the satellite folder, where the operator finds
 // why a file was filed under another name when the engine started the run.
+// The engine's output (and the journal) carries the standard output of the
+// run it started, so each line there says whose it is.
 void report(const fs::path& folder, const char* format, ...) {
   char line[1024];
   va_list ap;
   va_start(ap, format);
   std::vsnprintf(line, sizeof line, format, ap);
   va_end(ap);
-  std::fputs(line, stdout);
+  std::fprintf(stdout, "postie: %s", line);
   const int fd = ::open((folder / "POSTIE.LOG").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return;
   char stamp[32];

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <cstdlib>
 #include <fstream>
@@ -34,13 +35,16 @@ namespace fs = std::filesystem;
 
 QApplication& app() { return fixture::offscreenApp("cabinet_live_engine_tests"); }
 
-// Serves the window's bus until done() holds or the time is up.
+// Serves the window's bus until done() holds or the time is up. The checks
+// are paced: each one looks the programs up on the bus, which costs them a
+// connection, and an unpaced loop would load the programs it waits for.
 bool serveUntil(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;
   t.start();
   while (!done()) {
     if (t.elapsed() > ms) return false;
     QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include <corvan/platform/profile.h>
 
+#include "config/default_equations.h"
 #include "config/first_run.h"
 #include "config/settings.h"
 #include "link/tnc_types.h"
@@ -42,6 +43,11 @@ TEST(FirstRun, TheWrittenConfigurationWorksASoftwareTncStation) {
   EXPECT_FALSE(s.comms.testSmack);
   EXPECT_EQ(ini.getString("Ports", "COM1", "", 99), "tcp:localhost:8001");
   EXPECT_EQ(FindSatelliteByName(ini, "PACSIM"), 1);
+  // The station asks for something from its first pass: its equations, in
+  // the Corvan directory for every satellite.
+  EXPECT_EQ(ini.getString("General", "Corvan Directory", "", 200), (dir.root() / "data").string());
+  EXPECT_EQ(ScratchDir::read(dir.root() / "data" / "TAVO.EQN"), defaultEquationText("N0CALL"));
+  EXPECT_NE(r.message.find("TAVO.EQN"), std::string::npos) << r.message;
 }
 
 TEST(FirstRun, AnExistingConfigurationIsKeptUnlessForced) {
@@ -57,6 +63,12 @@ TEST(FirstRun, AnExistingConfigurationIsKeptUnlessForced) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(platform::Profile(dir.root() / "corvan.ini").getString("Station", "Callsign", "", 10), "N0CALL")
       << "the file is replaced under the name it had";
+  // The operator's equations outlive a forced new configuration.
+  ScratchDir::write(dir.root() / "data" / "TAVO.EQN", "[AUTO] { FILETYPE = 3 }");
+  a.callsign = "G4ABC";
+  r = writeConfiguration(dir.root(), a);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(ScratchDir::read(dir.root() / "data" / "TAVO.EQN"), "[AUTO] { FILETYPE = 3 }");
 }
 
 TEST(FirstRun, AnswersAreAskedForUntilTheyAreGood) {

@@ -78,6 +78,17 @@ TEST_F(HousekeepingTest, TheSettingsAndTheHourlySweepFromThePollTimer) {
   EXPECT_FALSE(exists("1A3.HOL"));
 }
 
+// A test run sets how often the engine looks, so a soak of minutes sees it.
+TEST_F(HousekeepingTest, ATestRunSetsThePeriodBetweenLooks) {
+  startWith(baseIni("TNC Type=8\n", "", "[TAVO]\nHousekeeping Seconds=60\n"));
+  timers.advance(3000);
+  file("1A3.HOL", 40);
+  timers.advance(30 * 1000);
+  EXPECT_TRUE(exists("1A3.HOL")) << "not yet a minute";
+  timers.advance(30 * 1000);
+  EXPECT_FALSE(exists("1A3.HOL"));
+}
+
 TEST_F(HousekeepingTest, TheKissLogStartsAFileEachHour) {
   startWith(baseIni("TNC Type=8\n", "Log KISS=1\n"));
   ASSERT_NE(engine->kiss.log, nullptr);

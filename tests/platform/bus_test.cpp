@@ -215,6 +215,22 @@ TEST_F(BusTest, SendTimesOutWithZero) {
   EXPECT_EQ(sendMessage(*to, {WM_USER + 1, 2, 0, {}}, 5000), 4);
 }
 
+// Every findWindow probes the endpoint it finds with a connection that hangs
+// up at once. A listener that was busy meanwhile finds them all waiting, ahead
+// of a real sender: the sender must still be answered.
+TEST_F(BusTest, ASenderBehindManyProbesIsAnswered) {
+  auto peer = startPeer("Slow", "slow");
+  auto to = findWindow("Slow");
+  ASSERT_TRUE(to);
+  // The peer naps for 2 s inside this handler; our wait ends first.
+  EXPECT_EQ(sendMessage(*to, {WM_USER + 7, 0, 0, {}}, 100), 0);
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(findWindow("Slow"));
+  EXPECT_EQ(sendMessage(*to, {WM_USER + 1, 20, 2, {}}, 10000), 42);
+  // Silent probes take no slot: more of them than slots, then a sender.
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(findWindow("Slow"));
+  EXPECT_EQ(sendMessage(*to, {WM_USER + 1, 1, 0, {}}, 5000), 2);
+}
+
 int connectRaw(const std::string& path) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un addr{};

@@ -170,7 +170,12 @@ TEST_P(HostileNames, FiledAsDataAndActedOnWithoutTouchingTheStation) {
       EXPECT_NE(said.find("filed as " + landing(h).string() + ", because "), std::string::npos) << said;
   }
   EXPECT_EQ(after.size(), before.size() + filed + 2) << "only the filed files, postie.out and POSTIE.LOG are new";
-  EXPECT_EQ(readAll(sat / "POSTIE.LOG").find(said.substr(0, said.find('\n'))), 20u) << "each line behind its time";
+  // Each line says whose it is (it reaches the output of the engine that
+  // started the run); the log's lines stand behind their time instead.
+  for (std::size_t at = 0; at < said.size(); at = said.find('\n', at) + 1)
+    EXPECT_EQ(said.compare(at, 8, "postie: "), 0) << said.substr(at, said.find('\n', at) - at);
+  const std::string firstLine = said.substr(8, said.find('\n') - 8);
+  EXPECT_EQ(readAll(sat / "POSTIE.LOG").find(firstLine), 20u) << "each line behind its time";
   EXPECT_NE(said.find("\"2B00.HOL\" is one of the station's own"), std::string::npos) << said;
   EXPECT_NE(said.find("\"PIC1.GIF\" is taken by another file"), std::string::npos) << said;
 

@@ -91,6 +91,44 @@ TEST(SatsimStore, FolderLoadSkipsWhatIsNotAPacsatFile) {
   std::filesystem::remove_all(dir);
 }
 
+// A file served before keeps its number after a restart; a file without one
+// (or with a number another file took first) is numbered above them all.
+TEST(SatsimStore, FolderLoadKeepsTheNumbersTheHeadersGive) {
+  const auto dir = std::filesystem::temp_directory_path() / ("satsim-numbers-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto samples = satsim::sampleFiles("N0CALL", 1700000000, {});
+  const auto numbered = [&](std::size_t sample, std::uint32_t number) {
+    return *satsim::rewriteHeader(samples[sample].bytes, number, 1700000000, "");
+  };
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"a-unnumbered", samples[0].bytes, 0x5A2},
+      {"b-own-number", numbered(1, 0x5A0), 0x5A0},
+      {"c-low-number", numbered(2, 0x0FE), 0x0FE},  // below the store's first number
+      {"d-same-number", numbered(3, 0x5A0), 0x5A3},
+      {"e-higher", numbered(0, 0x5A1), 0x5A1},
+  };
+  for (const auto& c : cases) {
+    std::ofstream out(dir / c.name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+  }
+  satsim::FileStore store;
+  ASSERT_EQ(store.loadFolder(dir.string(), 1700003600, 60, {}), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& f = store.files()[i];
+    EXPECT_EQ(f.number, cases[i].expected) << cases[i].name;
+    EXPECT_EQ(shared::readPfhFields(f.bytes)->fileNumber, cases[i].expected) << cases[i].name;
+  }
+  // An upload after the load takes a number nobody has.
+  EXPECT_EQ(store.reserveNumber(), 0x5A4u);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(SatsimStore, DescriptionsOfFilesAndDirectoryStores) {
   satsim::FileStore store;
   for (const auto& f : satsim::sampleFiles("N0DEMO", 1700000000, {})) store.add(f.bytes, 1700000000, "");

@@ -42,7 +42,7 @@ InformationTexts informationTexts(const Engine& engine) {
               {107, lu(c.dirUsed)}};
   const Ax25State& a = engine.ax25;
   if (a.previousTotal != a.firstTotal)
-    t.fields.emplace_back(108, format("%d", passEfficiency(engine)));
+    t.fields.emplace_back(108, passEfficiency(engine) ? format("%d", *passEfficiency(engine)) : "n/a");
   t.showBadSmack = engine.serial.smackMode;
   if (t.showBadSmack) t.fields.emplace_back(152, format("%d", static_cast<int>(c.badSmack)));
   return t;

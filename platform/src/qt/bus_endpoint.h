@@ -58,6 +58,9 @@ struct BusEndpoint::Impl : std::enable_shared_from_this<BusEndpoint::Impl> {
   bool open();
   void close();
   void acceptAll();
+  // Reads every connection with input waiting (answering, or dropping those
+  // whose caller hung up), without waiting for the event loop's notices.
+  void serveWaitingConnections();
   void readConnection(const std::shared_ptr<detail::Connection>& c);
   void dropConnection(const std::shared_ptr<detail::Connection>& c);
   void scheduleDrain();

@@ -126,7 +126,7 @@ bool inRuntimeDir(const std::string& socketPath) {
   return !dir.empty() && fs::path(socketPath).parent_path() == dir;
 }
 
-std::vector<WindowRef> liveEndpoints() {
+std::vector<WindowRef> liveEndpoints(const std::function<bool(const WindowRef&)>& wanted, bool firstOnly) {
   std::vector<WindowRef> out;
   fs::path dir = runtimeDir();
   if (dir.empty()) return out;
@@ -140,10 +140,11 @@ std::vector<WindowRef> liveEndpoints() {
   std::sort(ids.begin(), ids.end());
   for (const fs::path& id : ids) {
     auto ref = readId(id);
-    if (!ref) continue;
+    if (!ref || (wanted && !wanted(*ref))) continue;
     switch (probe(ref->socketPath)) {
       case Probe::Live:
         out.push_back(std::move(*ref));
+        if (firstOnly) return out;
         break;
       case Probe::Dead:
         // Left behind by a program that ended without unregistering.
@@ -164,10 +165,10 @@ using detail::liveEndpoints;
 
 std::optional<WindowRef> findWindow(std::string_view windowClass,
                                     std::optional<std::string_view> title) {
-  for (auto& ref : liveEndpoints()) {
-    if (ref.windowClass == windowClass && (!title || ref.title == *title)) return ref;
-  }
-  return std::nullopt;
+  auto found = liveEndpoints(
+      [&](const WindowRef& ref) { return ref.windowClass == windowClass && (!title || ref.title == *title); }, true);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
 }
 
 std::vector<WindowRef> allWindows() { return liveEndpoints(); }

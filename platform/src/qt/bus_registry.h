@@ -5,6 +5,7 @@
 
 #include <corvan/platform/bus.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@ bool writeIdFile(const std::string& idPath, const std::string& windowClass, cons
 // connects anywhere else, whatever a reference says.
 bool inRuntimeDir(const std::string& socketPath);
 
-// Every live endpoint, oldest first. Files of endpoints whose program ended
-// without unregistering are removed on the way.
-std::vector<WindowRef> liveEndpoints();
+// Every live endpoint that `wanted` accepts (all without it), oldest first.
+// Only those are probed: a probe costs the listener a connection. Files of
+// probed endpoints whose program ended without unregistering are removed on
+// the way. With firstOnly the search stops at the first live one.
+std::vector<WindowRef> liveEndpoints(const std::function<bool(const WindowRef&)>& wanted = {},
+                                     bool firstOnly = false);
 
 }  // namespace corvan::platform::detail

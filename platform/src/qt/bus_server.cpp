@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -89,12 +90,44 @@ void BusEndpoint::Impl::close() {
   listenNotifier = nullptr;
 }
 
+namespace {
+// A caller that hung up without sending a byte: findWindow's probe of whether
+// anybody listens here. It needs no slot.
+bool hungUpSilently(int fd) {
+  std::uint8_t b;
+  return ::recv(fd, &b, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+}  // namespace
+
+void BusEndpoint::Impl::serveWaitingConnections() {
+  std::vector<pollfd> fds;
+  for (const auto& c : connections) fds.push_back({c->fd, POLLIN, 0});
+  if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0) return;
+  // readConnection changes the list: work on a copy of the ready ones.
+  std::vector<std::shared_ptr<Connection>> ready;
+  for (std::size_t i = 0; i < fds.size(); ++i)
+    if (fds[i].revents) ready.push_back(connections[i]);
+  for (const auto& c : ready) {
+    if (!registered) return;
+    readConnection(c);
+  }
+}
+
 void BusEndpoint::Impl::acceptAll() {
   if (!registered) return;
+  auto keep = shared_from_this();  // a handler run below may destroy the endpoint
   for (;;) {
+    if (!registered) return;
     int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
-    if (!peerIsSameUser(fd) || connections.size() >= kMaxConnections) {
+    if (!peerIsSameUser(fd) || hungUpSilently(fd)) {
+      ::close(fd);
+      continue;
+    }
+    // Full: the slots of callers that are done (or whose message waits) are
+    // freed first, so a busy moment does not turn a real sender away.
+    if (connections.size() >= kMaxConnections) serveWaitingConnections();
+    if (!registered || connections.size() >= kMaxConnections) {
       ::close(fd);
       continue;
     }

@@ -119,6 +119,11 @@ TEST_F(EquationFileTest, SatelliteFileFirstThenTheSuiteDefault) {
   LoadEquations(*engine);
   ASSERT_TRUE(sink.logged("No Equation file found (TAVO.EQN)"));
   EXPECT_EQ(sink.find("No Equation file found (TAVO.EQN)")->colour, kRed);
+  // What that means, said where the operator looks at the start.
+  const std::string meaning = "Nothing will be requested but mail to " + engine->settings.callsign +
+                              ": no selection equations (TAVO.EQN in the satellite or the Corvan directory)";
+  ASSERT_TRUE(sink.logged(meaning));
+  EXPECT_EQ(sink.find(meaning)->colour, kRed);
 }
 
 TEST_F(EquationFileTest, ShippedDefaultFileReadsCleanly) {

@@ -587,9 +587,22 @@ TEST(Ftl0Packet, HeaderCarriesLengthAndType) {
 TEST(UploadRate, AnUploadOfLessThanASecondHasItsRealRate) {
   EXPECT_EQ(uploadRate(1000, 400), 2500u);
   EXPECT_EQ(uploadRate(1000, 2000), 500u);
-  EXPECT_EQ(uploadRate(1000, 0), 1000000u) << "no division by zero";
   EXPECT_EQ(uploadLogLine("2A.PUL", 1000, 0, "File Complete", 400),
             "    2A.PUL       -   1000 bytes sent in     0 seconds. UL rate is  2500. File Complete\n");
+}
+
+// An upload the satellite took within the link's latency (a loopback TNC, an
+// instant acknowledgement) has no rate to show: its columns say so.
+TEST(UploadRate, NoRateFromATimeTooShortToMeasure) {
+  EXPECT_EQ(uploadRate(275, 0), std::nullopt);
+  EXPECT_EQ(uploadRate(275, kShortestRatedUploadMs - 1), std::nullopt);
+  EXPECT_EQ(uploadRate(275, kShortestRatedUploadMs), 2750u);
+  EXPECT_EQ(uploadLogLine("2A.PUL", 275, 0, "File Complete", 1),
+            "    2A.PUL       -    275 bytes sent in     0 seconds. UL rate is   n/a. File Complete\n");
+  EXPECT_EQ(uploadLogLine("2A.PUL", 275, 0, "File Complete"),
+            "    2A.PUL       -    275 bytes sent in     0 seconds. UL rate is   n/a. File Complete\n");
+  EXPECT_EQ(uploadLogLine("2A.PUL", 3000, 2, "File Complete"),
+            "    2A.PUL       -   3000 bytes sent in     2 seconds. UL rate is  1500. File Complete\n");
 }
 
 }  // namespace

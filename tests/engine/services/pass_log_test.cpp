@@ -91,7 +91,7 @@ TEST_F(PassLogTest, UnwritableLogKeepsTheUploadList) {
 // The figure from the counts kept by the status handling.
 struct EfficiencyCase {
   std::uint32_t firstCount, firstTotal, lastCount, lastTotal;
-  int percent;
+  std::optional<int> percent;
 };
 
 TEST_F(PassLogTest, EfficiencyFigures) {
@@ -99,7 +99,8 @@ TEST_F(PassLogTest, EfficiencyFigures) {
       {1000, 0, 3000, 1500, 75},
       {1000, 200, 1000, 900, 0},      // the count did not advance
       {1000, 700, 5000, 700, 0},      // nothing heard in between
-      {1000, 0, 2000, 1500, 150},     // the record shows what the pane hides
+      {1000, 0, 2000, 1500, std::nullopt},  // more heard than sent: no true figure
+      {1000, 0, 2000, 1000, 100},
       {0xFFFFFF00u, 0, 0x100u, 256, 50},  // the satellite's count wrapped
   };
   for (const auto& c : cases) {
@@ -110,6 +111,15 @@ TEST_F(PassLogTest, EfficiencyFigures) {
     a.previousTotal = c.lastTotal;
     EXPECT_EQ(passEfficiency(*engine), c.percent) << c.firstCount << " -> " << c.lastCount;
   }
+}
+
+// The record keeps its columns where the figure cannot be true.
+TEST_F(PassLogTest, RecordSaysNotApplicableForAnEfficiencyOverAHundred) {
+  receive(statusFrame("B:1000"));
+  for (int i = 0; i < 6; ++i) receive(broadcastFrame(250));
+  receive(statusFrame("B:1100"));
+  EXPECT_EQ(passEfficiency(*engine), std::nullopt);
+  EXPECT_NE(closeAndRead().find("\nPercent EFFICIENCY   n/a\n"), std::string::npos);
 }
 
 TEST_F(PassLogTest, SessionStartClearsTheCounters) {

@@ -100,6 +100,31 @@ const SatFile* FileStore::find(std::uint32_t number) const {
   return nullptr;
 }
 
+std::vector<std::uint32_t> FileStore::numbersFor(
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files) const {
+  // A number the header gives is kept unless the store or an earlier file of
+  // the folder has it already; the others are numbered above every kept one,
+  // so a folder served again after a restart keeps its numbers and a new file
+  // never takes an old file's number.
+  std::vector<std::optional<std::uint32_t>> own;
+  std::vector<std::uint32_t> kept;
+  std::uint32_t next = m_nextNumber;
+  for (const auto& [name, bytes] : files) {
+    const auto fields = shared::readPfhFields(bytes);
+    std::optional<std::uint32_t> number;
+    if (fields && fields->fileNumber && *fields->fileNumber != 0 && *fields->fileNumber != 0xFFFFFFFFu &&
+        !find(*fields->fileNumber) && std::find(kept.begin(), kept.end(), *fields->fileNumber) == kept.end()) {
+      number = *fields->fileNumber;
+      kept.push_back(*number);
+      next = std::max(next, *number + 1);
+    }
+    own.push_back(number);
+  }
+  std::vector<std::uint32_t> numbers;
+  for (const auto& number : own) numbers.push_back(number ? *number : next++);
+  return numbers;
+}
+
 std::size_t FileStore::loadFolder(const std::string& folder, std::uint32_t newestTime, std::uint32_t spacing,
                                   const std::function<void(const std::string&, StoreError)>& skipped) {
   namespace fs = std::filesystem;
@@ -120,13 +145,14 @@ std::size_t FileStore::loadFolder(const std::string& folder, std::uint32_t newes
     }
     candidates.emplace_back(p.filename().string(), std::move(bytes));
   }
+  const std::vector<std::uint32_t> numbers = numbersFor(candidates);
   std::size_t taken = 0;
   const std::uint32_t n = static_cast<std::uint32_t>(candidates.size());
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint32_t back = (n - 1 - i) * spacing;
     const std::uint32_t when = newestTime > back ? newestTime - back : 1;
     StoreError e = StoreError::None;
-    if (add(candidates[i].second, when, "", &e)) ++taken;
+    if (addAs(numbers[i], candidates[i].second, when, "", &e)) ++taken;
     else if (skipped) skipped(candidates[i].first, e);
   }
   return taken;

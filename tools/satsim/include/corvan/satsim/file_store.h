@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvan::satsim {
@@ -57,11 +58,17 @@ class FileStore {
 
   // Reads every regular file of folder that begins with a PFH (in name order),
   // giving them upload times `spacing` seconds apart ending at newestTime.
+  // A file keeps the number its header gives (when no other file has it);
+  // files without one are numbered above the highest number kept.
   // Files that cannot be taken are reported to `skipped`. Returns the number taken.
   std::size_t loadFolder(const std::string& folder, std::uint32_t newestTime, std::uint32_t spacing,
                          const std::function<void(const std::string& name, StoreError)>& skipped);
 
  private:
+  // The number each of a folder's files is stored under, in their order.
+  std::vector<std::uint32_t> numbersFor(
+      const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files) const;
+
   std::uint32_t m_nextNumber;
   std::vector<SatFile> m_files;
 };
