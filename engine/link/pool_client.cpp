@@ -29,6 +29,9 @@ struct PoolClientCallbacks {
   static void subscribed(mosquitto*, void* self, int, int count, const int* granted) {
     static_cast<PoolClient*>(self)->onSubscribed(count, granted);
   }
+  static void published(mosquitto*, void* self, int mid, int reason, const mosquitto_property*) {
+    static_cast<PoolClient*>(self)->onPublished(mid, reason);
+  }
 };
 
 namespace {
@@ -43,12 +46,14 @@ void initLibraryOnce() {
 std::string refusalText(int reason) {
   switch (reason) {
     case 4:
-    case MQTT_RC_BAD_USERNAME_OR_PASSWORD: return "bad username or password ([Network] Username, Password File)";
+    case MQTT_RC_BAD_USERNAME_OR_PASSWORD: return "bad username or password";
     case 5:
-    case MQTT_RC_NOT_AUTHORIZED: return "this station is not authorised";
+    case MQTT_RC_NOT_AUTHORIZED: return "not authorised";
     default: return mosquitto_reason_string(reason);
   }
 }
+
+constexpr const char* kWorkingAlone = "Network: working alone, trying again 1 s to 60 s apart.";
 
 bool isTopicWord(const std::string& word) {
   if (word.empty()) return false;
@@ -117,10 +122,11 @@ bool PoolClient::start() {
   mosquitto_disconnect_callback_set(m_mosq, &PoolClientCallbacks::disconnected);
   mosquitto_message_callback_set(m_mosq, &PoolClientCallbacks::message);
   mosquitto_subscribe_callback_set(m_mosq, &PoolClientCallbacks::subscribed);
+  mosquitto_publish_v5_callback_set(m_mosq, &PoolClientCallbacks::published);
 
   m_engine.pool.outlet = this;
   m_engine.pool.link = PoolLink::Retrying;
-  m_engine.log(kBlack, "Network: connecting to the broker " + brokerText());
+  m_engine.log(kBlack, "Network: connecting to " + brokerText());
   connectNow();
   return true;
 }
@@ -178,8 +184,8 @@ void PoolClient::connectNow() {
 void PoolClient::cannotReach(const std::string& why) {
   m_engine.pool.link = PoolLink::Retrying;
   if (!m_saidAway) {
-    m_engine.log(kDarkRed, "Network: the broker " + brokerText() + " cannot be reached (" + why +
-                               "): working alone, trying again from 1 s to 60 s apart.");
+    m_engine.log(kDarkRed, "Network: " + brokerText() + " cannot be reached (" + why + ").");
+    m_engine.log(kDarkRed, kWorkingAlone);
     m_saidAway = true;
   }
   scheduleRetry();
@@ -193,8 +199,10 @@ void PoolClient::scheduleRetry() {
 void PoolClient::onConnected(int reason) {
   if (reason != 0) {
     // The broker closes the connection after this: onDisconnected retries.
-    if (reason != m_lastRefusal)
-      m_engine.log(kRed, "Network: the broker " + brokerText() + " refuses this station: " + refusalText(reason));
+    if (reason != m_lastRefusal) {
+      m_engine.log(kRed, "Network: " + brokerText() + " refuses this station: " + refusalText(reason) + ".");
+      m_engine.log(kRed, "Network: see [Network] Username and Password File, and the broker's users.");
+    }
     m_lastRefusal = reason;
     m_saidAway = true;
     return;
@@ -203,9 +211,11 @@ void PoolClient::onConnected(int reason) {
   m_lastRefusal = 0;
   m_retryDelayMs = 0;
   m_engine.pool.link = PoolLink::Up;
-  m_engine.log(kBlack, "Network: the broker " + brokerText() + (m_saidAway ? " is back." : " is connected."));
+  m_engine.log(kBlack, "Network: " + brokerText() + (m_saidAway ? " is back." : " is connected."));
   m_saidAway = false;
   m_topic.clear();
+  m_probeSent = false;
+  m_probeMid = -1;
   followSatellite();
 }
 
@@ -215,8 +225,8 @@ void PoolClient::onDisconnected(int rc) {
   m_topic.clear();
   if (m_stopping) return;
   if (wasConnected) {
-    m_engine.log(kDarkRed, "Network: the broker " + brokerText() +
-                               " has gone away: working alone, trying again from 1 s to 60 s apart.");
+    m_engine.log(kDarkRed, "Network: " + brokerText() + " has gone away.");
+    m_engine.log(kDarkRed, kWorkingAlone);
     m_saidAway = true;
     m_engine.pool.link = PoolLink::Retrying;
     scheduleRetry();
@@ -246,8 +256,20 @@ void PoolClient::followSatellite() {
 void PoolClient::onSubscribed(int count, const int* granted) {
   for (int i = 0; i < count; ++i)
     if (granted[i] >= 0x80)
-      m_engine.log(kRed, "Network: the broker " + brokerText() + " refuses to let this station listen on " + m_topic +
-                             ": " + refusalText(granted[i]));
+      m_engine.log(kRed, "Network: listening on " + m_topic + " refused: " + refusalText(granted[i]) + ".");
+}
+
+void PoolClient::onPublished(int mid, int reason) {
+  if (mid != m_probeMid) return;
+  m_probeMid = -1;
+  const bool refused = reason >= 0x80;
+  if (refused && !m_publishRefused) {
+    m_engine.log(kRed, "Network: sharing on " +
+                           poolTopic(m_settings.topicRoot, shared::addressText(m_engine.ax25.broadcast)) +
+                           " refused: " + refusalText(reason) + ".");
+    m_engine.log(kRed, "Network: a station that only listens sets [Network] Share=0.");
+  }
+  m_publishRefused = refused;
 }
 
 void PoolClient::onMessage(const mosquitto_message& m) {
@@ -274,6 +296,15 @@ void PoolClient::publish(std::span<const std::uint8_t> frame, std::uint32_t hear
   const auto payload = shared::encodePoolPayload(shared::addressText(m_engine.ax25.own), heardUtc, frame);
   if (payload.empty()) return;
   const std::string topic = poolTopic(m_settings.topicRoot, call);
+  if (!m_probeSent) {
+    // Should the connection go before the answer, this one frame is sent
+    // again on the next: the others take it or drop it as a repeat.
+    m_probeSent = true;
+    mosquitto_publish(m_mosq, &m_probeMid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, false);
+    return;
+  }
+  // A refusal stands for the connection: nothing is sent in vain.
+  if (m_publishRefused) return;
   mosquitto_publish(m_mosq, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 0, false);
 }
 

@@ -9,8 +9,11 @@
 // The broker is a help, never a need: down at start or lost mid-pass, the
 // station says so once, works alone and tries again 1 s, 2 s, ... 60 s apart
 // as for the TNC port, saying when it is back. Nothing is kept for a broker
-// that is away. MQTT 5, QoS 0, clean sessions; the subscription asks the
-// broker not to send a station its own frames back.
+// that is away. MQTT 5, clean sessions; the subscription asks the broker not
+// to send a station its own frames back. Frames go at QoS 0, but for the first
+// of each connection: QoS 1, whose answer says whether the broker's ACL lets
+// this station publish (a refused subscription is not answered as such by
+// every broker, a refused QoS 0 publish by none).
 #pragma once
 
 #include <cstdint>
@@ -57,6 +60,7 @@ class PoolClient final : public PoolOutlet {
   void onDisconnected(int rc);
   void onMessage(const mosquitto_message& message);
   void onSubscribed(int count, const int* granted);
+  void onPublished(int mid, int reason);
   void cannotReach(const std::string& why);
   void scheduleRetry();
   void followSatellite();
@@ -72,6 +76,9 @@ class PoolClient final : public PoolOutlet {
   bool m_stopping = false;
   bool m_saidAway = false;         // "working alone" was said and not yet "back"
   int m_lastRefusal = 0;           // the broker's last refusal, said once
+  int m_probeMid = -1;             // the first frame of a connection, sent QoS 1 for its answer
+  bool m_probeSent = false;
+  bool m_publishRefused = false;   // the broker's ACL refuses this station's frames
   std::uint32_t m_retryDelayMs = 0;
   std::uint64_t m_retryAtMs = 0;   // 0 = no retry waiting
 };
