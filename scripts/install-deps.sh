@@ -11,7 +11,7 @@ packages=(
   xvfb xauth socat zip unzip jlha-utils time
   libhamlib-utils
   libsystemd-dev
-  mosquitto mosquitto-clients libmosquitto-dev
+  mosquitto mosquitto-clients libmosquitto-dev openssl
   dpkg-dev file
   poppler-utils
 )

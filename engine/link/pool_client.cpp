@@ -148,16 +148,26 @@ int PoolClient::socket() const { return m_mosq && !m_stopping ? mosquitto_socket
 bool PoolClient::wantsWrite() const { return m_mosq && !m_stopping && mosquitto_want_write(m_mosq); }
 
 void PoolClient::onReadable() {
-  if (socket() >= 0) mosquitto_loop_read(m_mosq, 1);
+  if (socket() >= 0) afterLoop(mosquitto_loop_read(m_mosq, 1));
 }
 
 void PoolClient::onWritable() {
-  if (socket() >= 0) mosquitto_loop_write(m_mosq, 1);
+  if (socket() >= 0) afterLoop(mosquitto_loop_write(m_mosq, 1));
+}
+
+void PoolClient::afterLoop(int rc) {
+  // A TLS handshake that fails closes the socket without a disconnect
+  // callback: without this the station would wait for nothing.
+  if (rc != MOSQ_ERR_SUCCESS && !m_stopping && socket() < 0 && m_retryAtMs == 0) onDisconnected(rc);
 }
 
 void PoolClient::tick() {
   if (!m_mosq || m_stopping) return;
   if (socket() >= 0) {
+    // libmosquitto moves a TLS handshake on only from its read step, and the
+    // first step waits for the socket to connect, not for bytes to read.
+    if (!m_connected && m_address.tls) afterLoop(mosquitto_loop_read(m_mosq, 1));
+    if (socket() < 0) return;
     mosquitto_loop_misc(m_mosq);
     if (m_connected) followSatellite();
     return;
@@ -237,7 +247,9 @@ void PoolClient::onDisconnected(int rc) {
     scheduleRetry();
     return;
   }
-  cannotReach(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc));
+  cannotReach(rc == MOSQ_ERR_ERRNO ? std::strerror(errno)
+              : rc == MOSQ_ERR_TLS  ? "TLS refused: see [Network] CA File"
+                                    : mosquitto_strerror(rc));
 }
 
 void PoolClient::followSatellite() {

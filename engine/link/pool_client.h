@@ -56,6 +56,7 @@ class PoolClient final : public PoolOutlet {
   friend struct PoolClientCallbacks;  // libmosquitto's C callbacks
 
   void connectNow();
+  void afterLoop(int rc);
   void onConnected(int reason);
   void onDisconnected(int rc);
   void onMessage(const mosquitto_message& message);

@@ -20,6 +20,15 @@
 
 namespace corvan::engine::test {
 
+// Runs a helper program to its end; true on exit status 0.
+inline bool runToEnd(const std::vector<std::string>& argv) {
+  harness::ChildProgram p(argv, {}, harness::ChildProgram::Errors::Merge);
+  // Its output ends when it does.
+  p.readUntil(std::chrono::seconds(30), [](const std::string&) { return false; });
+  const int status = p.wait();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class MosquittoBroker {
  public:
   // extraConfig: lines added to the listener's (password_file, acl_file...).
@@ -59,27 +68,18 @@ class MosquittoBroker {
     std::vector<std::string> argv{"/usr/bin/mosquitto_passwd", "-b"};
     if (!std::filesystem::exists(file)) argv.push_back("-c");
     argv.insert(argv.end(), {file.string(), user, password});
-    return run(argv);
+    return runToEnd(argv);
   }
 
   // Publishes the bytes of `payload` under `topic` as an anonymous stranger.
   bool publish(const std::string& topic, const std::string& payload) const {
     const auto file = m_folder / ("payload-" + std::to_string(m_published++));
     std::ofstream(file, std::ios::binary) << payload;
-    return run({"/usr/bin/mosquitto_pub", "-h", "127.0.0.1", "-p", std::to_string(m_port), "-V", "5", "-t", topic,
+    return runToEnd({"/usr/bin/mosquitto_pub", "-h", "127.0.0.1", "-p", std::to_string(m_port), "-V", "5", "-t", topic,
                 "-f", file.string()});
   }
 
  private:
-  // Runs a helper to its end; true on exit status 0.
-  static bool run(const std::vector<std::string>& argv) {
-    // Its output ends when it does.
-    harness::ChildProgram p(argv, {}, harness::ChildProgram::Errors::Merge);
-    p.readUntil(std::chrono::seconds(10), [](const std::string&) { return false; });
-    const int status = p.wait();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
   std::filesystem::path m_folder;
   int m_port;
   mutable int m_published = 0;

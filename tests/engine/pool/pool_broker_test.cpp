@@ -315,6 +315,61 @@ TEST_F(PoolBrokerClub, AnAclRefusalIsSaidWithTheTopic) {
   EXPECT_EQ(count(s.text(), "refused"), 1u) << s.text();
 }
 
+class PoolBrokerTls : public PoolBroker {
+ protected:
+  // A club CA, and a broker certificate it signs for `names` (subjectAltName).
+  void makeCertificates(const std::string& names) {
+    const fs::path d = m_root / "tls";
+    fs::create_directories(d);
+    auto path = [&](const char* f) { return (d / f).string(); };
+    ASSERT_TRUE(runToEnd({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("ca.key"),
+                          "-out", path("ca.crt"), "-days", "2", "-subj", "/CN=Club CA"}));
+    ASSERT_TRUE(runToEnd({"/usr/bin/openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", path("broker.key"),
+                          "-out", path("broker.csr"), "-subj", "/CN=broker"}));
+    std::ofstream(d / "ext") << "subjectAltName=" << names << "\n";
+    ASSERT_TRUE(runToEnd({"/usr/bin/openssl", "x509", "-req", "-in", path("broker.csr"), "-CA", path("ca.crt"), "-CAkey",
+                          path("ca.key"), "-CAcreateserial", "-out", path("broker.crt"), "-days", "2", "-extfile",
+                          path("ext")}));
+    m_broker = std::make_unique<MosquittoBroker>(
+        m_root / "broker", "allow_anonymous true\ncertfile " + path("broker.crt") + "\nkeyfile " + path("broker.key") +
+                               "\ncafile " + path("ca.crt") + "\n");
+    startBroker();
+    startSatsim("0");
+    m_ca = path("ca.crt");
+  }
+  std::string tlsKeys(const std::string& caFile) const {
+    return "Broker=mqtts://127.0.0.1:" + std::to_string(m_broker->port()) + "\n" +
+           (caFile.empty() ? "" : "CA File=" + caFile + "\n");
+  }
+  std::string m_ca;
+};
+
+TEST_F(PoolBrokerTls, TheBrokersCertificateIsChecked) {
+  if (::access("/usr/bin/openssl", X_OK) != 0) GTEST_SKIP() << "openssl is not installed (scripts/install-deps.sh)";
+  makeCertificates("IP:127.0.0.1");
+  Station& good = addStation("N0AAA", tlsKeys(m_ca));
+  // Without the club's CA the broker's certificate chains to nothing trusted.
+  Station& stranger = addStation("N0BBB", tlsKeys(""));
+  good.start();
+  stranger.start();
+  ASSERT_TRUE(good.prints("mqtts://127.0.0.1:" + std::to_string(m_broker->port()) + " is connected.", 20s))
+      << good.text();
+  ASSERT_TRUE(stranger.prints("cannot be reached (TLS refused", 20s)) << stranger.text();
+  ASSERT_TRUE(stranger.prints("TNC set for Full Duplex", 20s)) << stranger.text();
+  stranger.prints("\x01never", 2s);
+  EXPECT_FALSE(has(stranger.text(), "is connected.")) << stranger.text();
+}
+
+TEST_F(PoolBrokerTls, ACertificateForAnotherNameIsRefused) {
+  if (::access("/usr/bin/openssl", X_OK) != 0) GTEST_SKIP() << "openssl is not installed (scripts/install-deps.sh)";
+  makeCertificates("DNS:broker.example.org");
+  Station& s = addStation("N0AAA", tlsKeys(m_ca));
+  s.start();
+  ASSERT_TRUE(s.prints("cannot be reached (TLS refused", 20s)) << s.text();
+  s.prints("\x01never", 3s);
+  EXPECT_FALSE(has(s.text(), "is connected.")) << s.text();
+}
+
 TEST_F(PoolBroker, BadSettingsAreSaidAtStartWithTheirName) {
   m_broker = std::make_unique<MosquittoBroker>(m_root / "broker");
   const fs::path open = m_root / "pw-open";
