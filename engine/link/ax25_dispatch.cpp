@@ -58,6 +58,8 @@ void dispatchFrame(Engine& engine, std::span<const std::uint8_t> bytes) {
   if (a.passStart == 0) {
     a.passStart = now;
     writePort(engine, kFullDuplexOn);
+    // What the pool remembers is for one pass.
+    resetPoolPass(engine);
   }
   engine.core.lastFrameHeard = static_cast<std::int32_t>(now);
   if (bytes.size() < 14) return;
