@@ -141,6 +141,14 @@ class PoolBroker : public ::testing::Test {
     return *m_stations.back();
   }
   std::string brokerKeys() const { return "Broker=" + m_broker->url() + "\n"; }
+  // The broker, satsim at `loss` and one station N0AAA linked to the broker.
+  void startOneStation(const std::string& loss) {
+    startBroker();
+    startSatsim(loss);
+    Station& s = addStation("N0AAA", brokerKeys());
+    s.start();
+    ASSERT_TRUE(s.prints("is connected.", 20s)) << s.text();
+  }
 
   fs::path m_root;
   int m_satsimPort = 0;
@@ -172,11 +180,8 @@ TEST_F(PoolBroker, ThreeStationsWithIndependentLossCompleteAPassTogether) {
 }
 
 TEST_F(PoolBroker, AStationWhoseBrokerGoesAwayFinishesAloneAndRejoins) {
-  startBroker();
-  startSatsim("0.2");
-  Station& s = addStation("N0AAA", brokerKeys());
-  s.start();
-  ASSERT_TRUE(s.prints("is connected.", 20s)) << s.text();
+  ASSERT_NO_FATAL_FAILURE(startOneStation("0.2"));
+  Station& s = *m_stations.back();
   ASSERT_TRUE(s.prints(" downloaded", 120s)) << s.text();
   ASSERT_FALSE(allDownloaded(s.text())) << "the broker is to go in the middle of the pass";
 
@@ -234,11 +239,8 @@ std::vector<std::string> hostilePayloads() {
 }
 
 TEST_F(PoolBroker, AHostilePublisherChangesNothing) {
-  startBroker();
-  startSatsim("0.1");
-  Station& s = addStation("N0AAA", brokerKeys());
-  s.start();
-  ASSERT_TRUE(s.prints("is connected.", 20s)) << s.text();
+  ASSERT_NO_FATAL_FAILURE(startOneStation("0.1"));
+  Station& s = *m_stations.back();
   // The subscription is made as the connection comes up; give it a moment.
   s.prints("\x01never", 1s);
   const auto payloads = hostilePayloads();
