@@ -252,6 +252,8 @@ Exit status:
   9  --init: an answer is missing or wrong, or the files cannot be written
  10  the session ended with station state that could not be written
      (a full or read-only disk: the red lines of the log name what)
+ 11  [Network] cannot be used: a bad broker URL, or a password or certificate
+     file that cannot be read
 
 Status letters of the directory lines ("%8lX %c T:to F:from title"):
   M mine   P priority   A auto   1/2/3 auto 1-3   g grab (no wish yet)
