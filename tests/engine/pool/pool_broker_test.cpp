@@ -231,6 +231,7 @@ std::vector<std::string> hostilePayloads() {
   version2[0] = 2;
   return {
       "garbage \xff\xfe not a payload",
+      std::string(64 * 1024, 'Z'),
       text(version2),
       text(shared::encodePoolPayload("N0EVL", 1, ax25Frame("QST-1", "OTHER-11", 0xBB, body))),
       text(shared::encodePoolPayload("N0EVL", 1, badCrc)),
