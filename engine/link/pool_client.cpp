@@ -286,8 +286,9 @@ void PoolClient::onPublished(int mid, int reason) {
 
 void PoolClient::onMessage(const mosquitto_message& m) {
   PoolState& p = m_engine.pool;
-  if (m.topic == nullptr || m_topic != m.topic || m.payloadlen < 0 ||
-      static_cast<std::size_t>(m.payloadlen) > shared::kPoolPayloadMax) {
+  // Still on its way from the satellite worked before a switch.
+  if (m.topic == nullptr || m_topic != m.topic) return;
+  if (m.payloadlen < 0 || static_cast<std::size_t>(m.payloadlen) > shared::kPoolPayloadMax) {
     ++p.dropped;
     return;
   }
@@ -301,8 +302,10 @@ void PoolClient::onMessage(const mosquitto_message& m) {
 }
 
 void PoolClient::publish(std::span<const std::uint8_t> frame, std::uint32_t heardUtc) {
-  // Nothing waits for a broker that is away: a late frame helps nobody.
-  if (!m_connected || !m_settings.share) return;
+  // Nothing waits for a broker that is away, or one that does not take what
+  // was sent before (its bytes still queued): a late frame helps nobody, and
+  // the queue would grow without end.
+  if (!m_connected || !m_settings.share || mosquitto_want_write(m_mosq)) return;
   const std::string call = shared::addressText(m_engine.ax25.broadcast);
   if (!isTopicWord(call)) return;
   const auto payload = shared::encodePoolPayload(shared::addressText(m_engine.ax25.own), heardUtc, frame);
