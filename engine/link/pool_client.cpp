@@ -172,13 +172,37 @@ void PoolClient::tick() {
     if (m_connected) followSatellite();
     return;
   }
+  switch (m_lookup.poll()) {
+    case NameLookup::State::Pending: return;
+    case NameLookup::State::Found:
+      m_lookup.reset();
+      connectToBroker();
+      return;
+    case NameLookup::State::Failed:
+      cannotReach(m_lookup.error());
+      m_lookup.reset();
+      return;
+    case NameLookup::State::Idle: break;
+  }
   if (m_retryAtMs != 0 && m_engine.clock.nowMs() >= m_retryAtMs) connectNow();
 }
 
 void PoolClient::connectNow() {
   m_retryAtMs = 0;
-  // The name is looked up here, on the loop: a broker named in /etc/hosts
-  // or by its address costs nothing; a slow resolver would hold the loop.
+  if (NameLookup::isAddress(m_address.host)) {
+    connectToBroker();
+    return;
+  }
+  // libmosquitto looks the name up again, on the loop: by then the resolver
+  // has just answered.
+  m_lookup.start(m_address.host);
+  if (m_lookup.poll() == NameLookup::State::Failed) {
+    cannotReach(m_lookup.error());
+    m_lookup.reset();
+  }
+}
+
+void PoolClient::connectToBroker() {
   const int rc = m_started ? mosquitto_reconnect_async(m_mosq)
                            : mosquitto_connect_async(m_mosq, m_address.host.c_str(), m_address.port,
                                                      kPoolKeepAliveSeconds);

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "config/network_settings.h"
+#include "link/name_lookup.h"
 #include "link/pool.h"
 
 struct mosquitto;
@@ -56,6 +57,7 @@ class PoolClient final : public PoolOutlet {
   friend struct PoolClientCallbacks;  // libmosquitto's C callbacks
 
   void connectNow();
+  void connectToBroker();
   void afterLoop(int rc);
   void onConnected(int reason);
   void onDisconnected(int rc);
@@ -82,6 +84,7 @@ class PoolClient final : public PoolOutlet {
   bool m_publishRefused = false;   // the broker's ACL refuses this station's frames
   std::uint32_t m_retryDelayMs = 0;
   std::uint64_t m_retryAtMs = 0;   // 0 = no retry waiting
+  NameLookup m_lookup;             // the broker's name, before each connection
 };
 
 }  // namespace corvan::engine

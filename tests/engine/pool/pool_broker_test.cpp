@@ -202,7 +202,8 @@ TEST_F(PoolBroker, AStationWhoseBrokerGoesAwayFinishesAloneAndRejoins) {
 TEST_F(PoolBroker, ABrokerDownAtStartIsSaidOnceAndJoinedWhenItComes) {
   m_broker = std::make_unique<MosquittoBroker>(m_root / "broker");
   startSatsim("0");
-  Station& s = addStation("N0AAA", brokerKeys());
+  // By name: looked up before each try.
+  Station& s = addStation("N0AAA", "Broker=mqtt://localhost:" + std::to_string(m_broker->port()) + "\n");
   s.start();
   ASSERT_TRUE(s.prints("cannot be reached (", 20s)) << s.text();
   ASSERT_TRUE(s.prints("TNC set for Full Duplex", 20s)) << s.text();
