@@ -116,7 +116,6 @@ void onBroadcastHeard(Engine& engine, std::span<const std::uint8_t> frame) {
   if (!remember(p, fingerprint(frame))) return;
   if (!engine.settings.network.share || frame.size() > shared::kPoolFrameMax) return;
   p.outlet->publish(frame, engine.now());
-  ++p.published;
 }
 
 void resetPoolPass(Engine& engine) {

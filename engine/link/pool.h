@@ -33,7 +33,8 @@ struct Engine;
 // recorder in tests. The frame is the whole AX.25 frame, address field
 // through info (no KISS, no FCS); heardUtc the engine's seconds since 1970.
 // publish is called from within frame handling: it must not block and must
-// not call back into the engine. A publisher that cannot send drops the frame
+// not call back into the engine; it adds the frames it sends to
+// engine.pool.published. A publisher that cannot send drops the frame
 // (a frame delivered late is worth nothing to the others).
 struct PoolOutlet {
   virtual ~PoolOutlet() = default;
@@ -54,7 +55,7 @@ struct PoolState {
   PoolLink link = PoolLink::Off;
   std::string via;                 // the relaying station while its frame is handled, else empty
 
-  std::uint32_t published = 0;     // frames handed to the outlet
+  std::uint32_t published = 0;     // frames sent to the broker (the outlet counts them)
   std::uint32_t taken = 0;         // pooled frames fed to reception
   std::uint32_t duplicates = 0;    // pooled frames already heard in the pass
   std::uint32_t dropped = 0;       // not a well-formed broadcast frame of the satellite worked

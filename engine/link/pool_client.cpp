@@ -339,12 +339,16 @@ void PoolClient::publish(std::span<const std::uint8_t> frame, std::uint32_t hear
     // Should the connection go before the answer, this one frame is sent
     // again on the next: the others take it or drop it as a repeat.
     m_probeSent = true;
-    mosquitto_publish(m_mosq, &m_probeMid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, false);
+    if (mosquitto_publish(m_mosq, &m_probeMid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
+                          false) == MOSQ_ERR_SUCCESS)
+      ++m_engine.pool.published;
     return;
   }
   // A refusal stands for the connection: nothing is sent in vain.
   if (m_publishRefused) return;
-  mosquitto_publish(m_mosq, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 0, false);
+  if (mosquitto_publish(m_mosq, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 0, false) ==
+      MOSQ_ERR_SUCCESS)
+    ++m_engine.pool.published;
 }
 
 }  // namespace corvan::engine

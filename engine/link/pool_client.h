@@ -2,9 +2,10 @@
 // The broker client of the pool over libmosquitto, on the engine's own event
 // loop: whoever runs the loop watches socket() (for writing too while
 // wantsWrite()), calls onReadable/onWritable when it is ready and tick()
-// every kPoolTickMs. No thread of its own: every callback, and so every
-// pooled frame, runs inside one of those calls, between two frames of the
-// TNC, and the engine is never entered from anywhere else.
+// every kPoolTickMs. Every callback, and so every pooled frame, runs inside
+// one of those calls, between two frames of the TNC, and the engine is never
+// entered from anywhere else. The one other thread is the resolver's, for the
+// broker's name (see name_lookup.h); it never touches the engine.
 //
 // The broker is a help, never a need: down at start or lost mid-pass, the
 // station says so once, works alone and tries again 1 s, 2 s, ... 60 s apart
