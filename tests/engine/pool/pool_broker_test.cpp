@@ -167,7 +167,8 @@ TEST_F(PoolBroker, ThreeStationsWithIndependentLossCompleteAPassTogether) {
   for (auto& s : m_stations) {
     ASSERT_TRUE(s->end()) << s->status() << s->text();
     SCOPED_TRACE(s->text());
-    // Each took frames the others heard.
+    // Each shared what it heard and took frames the others heard.
+    EXPECT_GT(summaryFigure(s->text(), "published"), 0);
     EXPECT_GT(summaryFigure(s->text(), "taken"), 0);
     saidVia = saidVia || std::regex_search(s->text(), std::regex("File 10[0-3] heard via N0(AAA|BBB|CCC)"));
     EXPECT_EQ(summaryFigure(s->text(), "dropped"), 0);
@@ -361,7 +362,11 @@ TEST_F(PoolBrokerTls, TheBrokersCertificateIsChecked) {
   ASSERT_TRUE(stranger.prints("cannot be reached (TLS refused", 20s)) << stranger.text();
   ASSERT_TRUE(stranger.prints("TNC set for Full Duplex", 20s)) << stranger.text();
   stranger.prints("\x01never", 2s);
+  ASSERT_TRUE(stranger.end()) << stranger.text();
   EXPECT_FALSE(has(stranger.text(), "is connected.")) << stranger.text();
+  // What it heard meanwhile was kept for no one.
+  EXPECT_GT(count(stranger.text(), " heard"), 0u) << stranger.text();
+  EXPECT_EQ(summaryFigure(stranger.text(), "published"), 0) << stranger.text();
 }
 
 TEST_F(PoolBrokerTls, ACertificateForAnotherNameIsRefused) {
