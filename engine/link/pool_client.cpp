@@ -53,6 +53,14 @@ std::string refusalText(int reason) {
   }
 }
 
+// Why a connection could not be made or went, from libmosquitto's result.
+std::string connectionError(int rc) {
+  if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
+  // The broker's certificate did not check out (or the handshake failed).
+  if (rc == MOSQ_ERR_TLS) return "TLS refused: see [Network] CA File";
+  return mosquitto_strerror(rc);
+}
+
 constexpr const char* kWorkingAlone = "Network: working alone, trying again 1 s to 60 s apart.";
 
 bool isTopicWord(const std::string& word) {
@@ -211,8 +219,7 @@ void PoolClient::connectToBroker() {
     return;
   }
   m_started = true;
-  if (rc != MOSQ_ERR_SUCCESS)
-    cannotReach(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc));
+  if (rc != MOSQ_ERR_SUCCESS) cannotReach(connectionError(rc));
 }
 
 void PoolClient::cannotReach(const std::string& why) {
@@ -271,9 +278,7 @@ void PoolClient::onDisconnected(int rc) {
     scheduleRetry();
     return;
   }
-  cannotReach(rc == MOSQ_ERR_ERRNO ? std::strerror(errno)
-              : rc == MOSQ_ERR_TLS  ? "TLS refused: see [Network] CA File"
-                                    : mosquitto_strerror(rc));
+  cannotReach(connectionError(rc));
 }
 
 void PoolClient::followSatellite() {
