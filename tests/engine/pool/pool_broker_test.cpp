@@ -260,6 +260,33 @@ TEST_F(PoolBroker, AHostilePublisherChangesNothing) {
   EXPECT_EQ(files, 4u);
 }
 
+TEST_F(PoolBroker, AFloodOfWellFormedFramesIsTakenAtTheCappedRateOnly) {
+  startBroker();
+  startSatsim("0");
+  Station& s = addStation("N0AAA", brokerKeys() + "Listen Rate=5\n");
+  s.start();
+  ASSERT_TRUE(s.prints("is connected.", 20s)) << s.text();
+  s.prints("\x01never", 1s);
+  // Frames of the right satellite, shape and CRC, for files nobody has: as
+  // much as a stranger can get past the checks.
+  constexpr int kFlood = 40;
+  for (int i = 0; i < kFlood; ++i) {
+    std::vector<std::uint8_t> body{0x00, static_cast<std::uint8_t>(i), 0x70, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 'f'};
+    const std::uint16_t crc = shared::crc16Xmodem(body);
+    body.push_back(static_cast<std::uint8_t>(crc >> 8));
+    body.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    const auto payload = shared::encodePoolPayload("N0EVL", 1, doubles::ax25Frame("QST-1", "PACSIM-11", 0xBB, body));
+    ASSERT_TRUE(m_broker->publish("corvan/PACSIM-11/frames", std::string(payload.begin(), payload.end())));
+  }
+  ASSERT_TRUE(s.finishes(120s)) << s.text();
+  ASSERT_TRUE(s.end()) << s.text();
+  const long taken = summaryFigure(s.text(), "taken");
+  const long over = summaryFigure(s.text(), "over the rate cap");
+  EXPECT_EQ(taken + over, kFlood) << s.text();
+  EXPECT_GT(over, 0) << s.text();
+  EXPECT_GT(taken, 0) << s.text();
+}
+
 class PoolBrokerClub : public PoolBroker {
  protected:
   // The club configuration of docs/mosquitto/ on a test port: its ACL as
