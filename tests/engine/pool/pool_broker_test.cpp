@@ -216,14 +216,16 @@ TEST_F(PoolBroker, ABrokerDownAtStartIsSaidOnceAndJoinedWhenItComes) {
 
 // Payloads a stranger on the broker may publish: none is a frame of this
 // satellite from a station.
+// Broadcast data with its CRC behind, as the satellite sends it.
+std::vector<std::uint8_t> withCrc(std::vector<std::uint8_t> d) {
+  const std::uint16_t crc = shared::crc16Xmodem(d);
+  d.push_back(static_cast<std::uint8_t>(crc >> 8));
+  d.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+  return d;
+}
+
 std::vector<std::string> hostilePayloads() {
   using doubles::ax25Frame;
-  auto withCrc = [](std::vector<std::uint8_t> d) {
-    const std::uint16_t crc = shared::crc16Xmodem(d);
-    d.push_back(static_cast<std::uint8_t>(crc >> 8));
-    d.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-    return d;
-  };
   auto text = [](const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); };
   const std::vector<std::uint8_t> body = withCrc({0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 'x'});
   const auto good = ax25Frame("QST-1", "PACSIM-11", 0xBB, body);
@@ -271,10 +273,7 @@ TEST_F(PoolBroker, AFloodOfWellFormedFramesIsTakenAtTheCappedRateOnly) {
   // much as a stranger can get past the checks.
   constexpr int kFlood = 40;
   for (int i = 0; i < kFlood; ++i) {
-    std::vector<std::uint8_t> body{0x00, static_cast<std::uint8_t>(i), 0x70, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 'f'};
-    const std::uint16_t crc = shared::crc16Xmodem(body);
-    body.push_back(static_cast<std::uint8_t>(crc >> 8));
-    body.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    const auto body = withCrc({0x00, static_cast<std::uint8_t>(i), 0x70, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 'f'});
     const auto payload = shared::encodePoolPayload("N0EVL", 1, doubles::ax25Frame("QST-1", "PACSIM-11", 0xBB, body));
     ASSERT_TRUE(m_broker->publish("corvan/PACSIM-11/frames", std::string(payload.begin(), payload.end())));
   }
