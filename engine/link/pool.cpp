@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/pool.h"
 
+#include <algorithm>
+
 #include <corvan/shared/ax25_address.h>
 #include <corvan/shared/crc16.h>
 #include <corvan/shared/pool_payload.h>
@@ -51,6 +53,21 @@ bool isBroadcastOf(const Engine& engine, std::span<const std::uint8_t> f) {
   return shared::crc16Xmodem(f.subspan(16)) == 0;
 }
 
+// The relaying station is heard from now; the one heard from longest ago
+// makes room when the list is full.
+void notePeer(PoolState& p, std::string_view via, std::uint32_t now) {
+  auto it = std::find_if(p.peers.begin(), p.peers.end(), [&](const PoolPeer& peer) { return peer.callsign == via; });
+  if (it == p.peers.end()) {
+    if (p.peers.size() >= kPoolPeersMax)
+      it = std::min_element(p.peers.begin(), p.peers.end(),
+                            [](const PoolPeer& a, const PoolPeer& b) { return a.lastUtc < b.lastUtc; });
+    else
+      it = p.peers.insert(p.peers.end(), PoolPeer{});
+    it->callsign.assign(via);
+  }
+  it->lastUtc = now;
+}
+
 }  // namespace
 
 const char* poolLinkText(PoolLink link) {
@@ -71,12 +88,13 @@ PoolIntake takePooledFrame(Engine& engine, std::span<const std::uint8_t> frame, 
     return PoolIntake::Malformed;
   }
   if (via == shared::addressText(engine.ax25.own)) return PoolIntake::OwnEcho;
+  const std::uint32_t now = engine.now();
+  notePeer(p, via, now);
   const std::uint64_t print = fingerprint(frame);
   if (p.seen.count(print) != 0) {
     ++p.duplicates;
     return PoolIntake::Duplicate;
   }
-  const std::uint32_t now = engine.now();
   if (now != p.rateSecond) {
     p.rateSecond = now;
     p.rateCount = 0;
@@ -116,6 +134,19 @@ void onBroadcastHeard(Engine& engine, std::span<const std::uint8_t> frame) {
   if (!remember(p, fingerprint(frame))) return;
   if (!engine.settings.network.share || frame.size() > shared::kPoolFrameMax) return;
   p.outlet->publish(frame, engine.now());
+}
+
+bool poolListening(const Engine& engine) {
+  return engine.pool.link == PoolLink::Up && engine.settings.network.listen;
+}
+
+std::vector<std::string> activePoolPeers(const Engine& engine) {
+  std::vector<std::string> out;
+  const std::uint32_t now = engine.now();
+  for (const PoolPeer& peer : engine.pool.peers)
+    // A clock set back since (by the satellite's time) counts as recent.
+    if (peer.lastUtc >= now || now - peer.lastUtc <= kPoolPeerActiveSeconds) out.push_back(peer.callsign);
+  return out;
 }
 
 void resetPoolPass(Engine& engine) {

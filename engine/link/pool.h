@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace corvan::engine {
 
@@ -50,6 +51,17 @@ const char* poolLinkText(PoolLink link);  // "off", "up", "retrying"
 // 12000 frames, and a repeat comes well within this many.
 inline constexpr std::size_t kPoolSeenMax = 16384;
 
+// Stations whose frames came through the pool: the fill policy divides the
+// wanted files among those heard from lately. A hostile publisher can name
+// many callsigns; the list keeps the most recent this many.
+inline constexpr std::size_t kPoolPeersMax = 64;
+inline constexpr std::uint32_t kPoolPeerActiveSeconds = 120;
+
+struct PoolPeer {
+  std::string callsign;
+  std::uint32_t lastUtc = 0;       // the engine's clock when its last frame came
+};
+
 struct PoolState {
   PoolOutlet* outlet = nullptr;    // nullptr: no pool (not owned)
   PoolLink link = PoolLink::Off;
@@ -66,6 +78,7 @@ struct PoolState {
   std::unordered_set<std::uint64_t> seen;
   std::uint32_t rateSecond = 0;    // the second the rate count is for
   std::uint32_t rateCount = 0;     // pooled frames taken in it
+  std::vector<PoolPeer> peers;     // at most kPoolPeersMax
 };
 
 // Why onPooledFrame did not take a frame.
@@ -88,6 +101,14 @@ bool onPooledFrame(Engine& engine, std::span<const std::uint8_t> ax25Frame, std:
 // Called by broadcast intake for a good directory or file broadcast: from the
 // air, remembers it and hands it to the outlet; from the pool, nothing.
 void onBroadcastHeard(Engine& engine, std::span<const std::uint8_t> ax25Frame);
+
+// The station takes what the others hear right now: linked to the broker
+// and [Network] Listen on (the fill policy then divides its requests).
+bool poolListening(const Engine& engine);
+
+// The callsigns of the stations heard from through the pool within
+// kPoolPeerActiveSeconds, this station not among them.
+std::vector<std::string> activePoolPeers(const Engine& engine);
 
 // A new pass or satellite: the duplicate memory and the rate count start over.
 void resetPoolPass(Engine& engine);
