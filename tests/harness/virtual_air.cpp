@@ -124,7 +124,7 @@ void VirtualAir::makeEngine(AirStation& st, const AirConfig& config, StationHook
                           "\nComms Setting=SIM\n"
                           "BBS Callsign=" + config.sim.bbsCall + "\nBdcst Callsign=" + config.sim.broadcastCall +
                           "\nUse Clock=1\nRun Postie=0\n"
-                          "[Comms 1]\n" + config.commsKeys + "Name=SIM\nPort=1\nTNC Type=8\n";
+                          "[Comms 1]\n" + config.commsKeys + "Name=SIM\nPort=1\nTNC Type=8\n" + config.moreSections;
   std::ofstream(st.m_root / "CORVAN.INI", std::ios::binary) << ini;
   st.enter();
 

@@ -96,6 +96,8 @@ struct AirConfig {
   // Lines added to the satellite's section and to [Comms 1] of CORVAN.INI.
   std::string satelliteKeys;
   std::string commsKeys;
+  // Whole sections added at the end of CORVAN.INI ("[Network]\nBroker=...\n").
+  std::string moreSections;
   engine::ReceptionHooks* reception = nullptr;
   engine::RequestHooks* requests = nullptr;
   engine::ServiceHooks* services = nullptr;
