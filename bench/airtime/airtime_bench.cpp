@@ -237,6 +237,13 @@ void runStations(double loss, std::size_t stations, bool pool, std::uint32_t see
               static_cast<unsigned long long>(pooled.messagesIn), static_cast<unsigned long long>(pooled.payloadBytesIn),
               static_cast<unsigned long long>(pooled.wireBytesIn), static_cast<unsigned long long>(pooled.messagesOut),
               static_cast<unsigned long long>(pooled.wireBytesOut), pooled.syncWaitsOverBound);
+  // The figures docs/network.md scales from: per directory or file frame
+  // the satellite broadcast, messages into the broker and out of it.
+  const double frames = std::max(1u, pooled.broadcastFrames);
+  std::printf("    per broadcast frame (%u sent): %.2f messages in, %.2f out, %.0f PUBLISH bytes per message\n",
+              pooled.broadcastFrames, static_cast<double>(pooled.messagesIn) / frames,
+              static_cast<double>(pooled.messagesOut) / frames,
+              static_cast<double>(pooled.wireBytesIn) / static_cast<double>(std::max<std::uint64_t>(1, pooled.messagesIn)));
   // The broker's own count, after its next $SYS update; it holds the joins,
   // probes and keep-alives besides.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

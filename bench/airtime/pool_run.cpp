@@ -163,7 +163,13 @@ bool joinPool(harness::VirtualAir& air, std::vector<std::unique_ptr<Station>>& s
       allUp = allUp && p.link == engine::PoolLink::Up;
       allHeard = allHeard && p.dropped >= st.size() - 1;
     }
-    if (allUp && allHeard) return true;
+    if (allUp && allHeard) {
+      // Probes of the last rounds may still be on their way: they must not
+      // count as deliveries of the pass.
+      const auto drainUntil = Clock::now() + std::chrono::milliseconds(300);
+      while (Clock::now() < drainUntil) serveClients(air, st, 10);
+      return true;
+    }
     if (allUp && Clock::now() - lastProbe >= std::chrono::milliseconds(200)) {
       for (std::size_t i = 0; i < st.size(); ++i) {
         // Counted by the receivers only once each round has gone through.
@@ -308,6 +314,7 @@ RunFigures runStations(double loss, std::size_t count, const std::string& broker
   }
   const std::uint64_t least = leastMs(*air.sim, c.sim);
   out.leastSeconds = static_cast<double>(least) / 1000.0;
+  out.broadcastFrames = air.sim->stats().directoryFrames + air.sim->stats().fileFrames;
   out.lastSeconds = static_cast<double>(air.timers.nowMs()) / 1000.0;
   for (std::size_t i = 0; i < count; ++i) {
     const harness::AirStation& s = air.station(i);

@@ -29,6 +29,7 @@ struct StationFigures {
 struct RunFigures {
   std::vector<StationFigures> stations;
   double leastSeconds = 0;
+  std::uint32_t broadcastFrames = 0;  // directory and file frames the satellite sent
   double lastSeconds = 0;        // when the last station completed
   // The pool's traffic as the stations made it: messages published (in to
   // the broker) and owed to the others (out), payload and PUBLISH bytes.
