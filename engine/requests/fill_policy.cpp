@@ -244,7 +244,7 @@ FillChoice pickFillTargets(Engine& engine, std::uint32_t passOver = 0, bool queu
   };
   const bool busy = !fill.queued.empty();
   const bool ownersHadTheirTurn =
-      busy || (fill.queueEmptySinceMs != 0 && now - fill.queueEmptySinceMs >= kPoolHelpGraceMs);
+      busy || (fill.queueEmptySinceMs && now - *fill.queueEmptySinceMs >= kPoolHelpGraceMs);
   auto ourShare = [&](std::uint32_t file) {
     if ((busy && heardRecently(engine, file)) || (queueingAhead && askedAndAwaited(engine, file))) return false;
     const std::string_view owner = shareOwner(self, peers, file);
@@ -477,8 +477,8 @@ void OnQueueAnnouncement(Engine& engine, std::string_view text) {
     fill.queued.emplace_back(entry);
   }
   for (std::string_view entry : entries) noteListed(fill, queueEntryCall(entry), engine.clock.nowMs());
-  if (!entries.empty()) fill.queueEmptySinceMs = 0;
-  else if (fill.queueEmptySinceMs == 0) fill.queueEmptySinceMs = std::max<std::uint64_t>(1, engine.clock.nowMs());
+  if (!entries.empty()) fill.queueEmptySinceMs.reset();
+  else if (!fill.queueEmptySinceMs) fill.queueEmptySinceMs = engine.clock.nowMs();
 
   const std::string call = stationText(engine);
   // After a request of ours the list tells at once what became of it.
@@ -605,7 +605,7 @@ void resetFillPolicy(Engine& engine) {
   fill.force = false;
   fill.queueFileCount = 0;
   fill.queued.clear();
-  fill.queueEmptySinceMs = 0;
+  fill.queueEmptySinceMs.reset();
   fill.lastListed.clear();
   fill.mine.clear();
   fill.mineCapLogged = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,7 +85,7 @@ struct FillState {
   bool tail = false;               // the end-of-queue action was taken
   int queueFileCount = 0;          // file requests in the last queue list, 0..18
   std::vector<std::string> queued; // entries of the last queue list, in order ("CALL" or "CALL\D")
-  std::uint64_t queueEmptySinceMs = 0;  // the lists have said "empty" since then; 0 = not empty
+  std::optional<std::uint64_t> queueEmptySinceMs;  // the lists have said "empty" since then
   // When each station was last seen in a queue list, at most kMaxListedStations.
   std::vector<std::pair<std::string, std::uint64_t>> lastListed;
   // Files this station asked for and has not heard broadcast since (file
