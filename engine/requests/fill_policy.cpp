@@ -243,12 +243,25 @@ FillChoice pickFillTargets(Engine& engine, std::uint32_t passOver = 0, bool queu
     });
   };
   const bool busy = !fill.queued.empty();
+  // While the directory is still coming in, the owners of the files it
+  // brings have not yet had their turn.
+  const bool directoryWhole = engine.broadcast.directory.holes.holes().size() <= 1;
   const bool ownersHadTheirTurn =
-      busy || (fill.queueEmptySinceMs && now - *fill.queueEmptySinceMs >= kPoolHelpGraceMs);
+      directoryWhole && (busy || (fill.queueEmptySinceMs && now - *fill.queueEmptySinceMs >= kPoolHelpGraceMs));
+  // Of the others free to help (none of their own in the queue lately), one
+  // helps: the one of the highest score for the file after its owner.
+  std::vector<std::string> idlePeers;
+  for (const std::string& p : peers)
+    if (!listedLately(p)) idlePeers.push_back(p);
   auto ourShare = [&](std::uint32_t file) {
     if ((busy && heardRecently(engine, file)) || (queueingAhead && askedAndAwaited(engine, file))) return false;
     const std::string_view owner = shareOwner(self, peers, file);
-    return owner == self || (ownersHadTheirTurn && !listedLately(owner));
+    if (owner == self) return true;
+    if (!ownersHadTheirTurn || listedLately(owner)) return false;
+    std::vector<std::string> helpers;
+    for (const std::string& p : idlePeers)
+      if (p != owner) helpers.push_back(p);
+    return shareOwner(self, helpers, file) == self;
   };
   withRequestTable(engine, [&](std::span<std::uint8_t> table) {
     Best plain, heard, share;

@@ -19,7 +19,7 @@ namespace corvan::engine {
 
 // After the satellite's queue ran empty, a station waits this long before it
 // asks for another station's file: the owner asks within a second or two.
-inline constexpr std::uint64_t kPoolHelpGraceMs = 5000;
+inline constexpr std::uint64_t kPoolHelpGraceMs = 20000;
 
 // The score of a station for a file (FNV-1a over the callsign and the file
 // number, little-endian, through a final mix).
