@@ -50,6 +50,12 @@ trap 'exit 130' INT TERM
 
 # A port taken meanwhile makes the program end at once: another is tried.
 random_port() { echo $((20000 + RANDOM % 40000)); }
+# did_not_start WHAT LOG: says so with the program's own words and ends the demo.
+did_not_start() {
+  echo "demo-network: $1 did not start" >&2
+  cat "$2" >&2
+  exit 1
+}
 
 for _ in 1 2 3 4 5; do
   broker_port=$(random_port)
@@ -65,11 +71,7 @@ EOF
   kill -0 "$broker_pid" 2>/dev/null && break
   broker_pid=""
 done
-if [[ -z "$broker_pid" ]]; then
-  echo "demo-network: the broker did not start" >&2
-  cat "$work/broker.log" >&2
-  exit 1
-fi
+[[ -n "$broker_pid" ]] || did_not_start "the broker" "$work/broker.log"
 echo "== The broker: mosquitto at mqtt://127.0.0.1:$broker_port (pid $broker_pid)"
 
 "$bin/satsim" --make-samples "$files" --station "${stations[0]}" 2>/dev/null
@@ -85,11 +87,7 @@ for _ in 1 2 3 4 5; do
   grep -q '^TCP ' "$work/satsim.out" 2>/dev/null && break
   satsim_pid=""
 done
-if [[ -z "$satsim_pid" ]]; then
-  echo "demo-network: satsim did not start" >&2
-  cat "$work/satsim.log" >&2
-  exit 1
-fi
+[[ -n "$satsim_pid" ]] || did_not_start satsim "$work/satsim.log"
 echo "== satsim on 127.0.0.1:$sat_port, each station losing $loss of the frames on its own"
 
 for call in "${stations[@]}"; do

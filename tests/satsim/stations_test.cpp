@@ -39,6 +39,14 @@ struct Ears {
   satsim::KissDecoder decoder;
 };
 
+// A satellite that broadcasts only what it is asked for.
+satsim::SimConfig onRequestOnly() {
+  satsim::SimConfig config;
+  config.idleFiles = false;
+  config.idleDirectory = false;
+  return config;
+}
+
 Bytes wholeFileRequest(std::uint32_t number) {
   Bytes b{0x10};
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(number >> (8 * i)));
@@ -94,10 +102,7 @@ TEST(SatsimStations, EachStationLosesFramesOfItsOwnAndStationZeroIsUnchanged) {
 }
 
 TEST(SatsimStations, RequestsOfEveryStationJoinOneQueueAndEachUplinkLosesOnItsOwn) {
-  satsim::SimConfig config;
-  config.idleFiles = false;
-  config.idleDirectory = false;
-  Ground g(config);
+  Ground g(onRequestOnly());
   const satsim::Simulator* view = g.sim.get();
   Ears clear(view), deaf(view);
   const std::size_t a = g.sim->addStation(clear.output(), {0.0, 2});
@@ -124,10 +129,7 @@ TEST(SatsimStations, RequestsOfEveryStationJoinOneQueueAndEachUplinkLosesOnItsOw
 }
 
 TEST(SatsimStations, AStationThatSpeaksSmackIsAnsweredInSmackAlone) {
-  satsim::SimConfig config;
-  config.idleFiles = false;
-  config.idleDirectory = false;
-  Ground g(config);
+  Ground g(onRequestOnly());
   const satsim::Simulator* view = g.sim.get();
   Ears plain(view), smack(view);
   g.sim->addStation(plain.output(), {0.0, 2});
