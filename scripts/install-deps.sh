@@ -11,6 +11,7 @@ packages=(
   xvfb xauth socat zip unzip jlha-utils time
   libhamlib-utils
   libsystemd-dev
+  mosquitto mosquitto-clients libmosquitto-dev openssl
   dpkg-dev file
   debhelper lintian devscripts mmdebstrap systemd systemd-container
   poppler-utils

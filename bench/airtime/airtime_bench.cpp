@@ -6,15 +6,23 @@
 // policy's doing. Frames are lost both ways at the given rates.
 //
 //   airtime_bench [--neighbours N] [LOSS...]        (default 0 0.1 0.3)
+//   airtime_bench --stations N [--pool] [LOSS...]
+//   --seed S    the loss decisions' seed (default 3; station i draws from S + i)
 //
 // With --neighbours, N other stations share the pass (a request each some
-// 20 s on average); their files count under "other files".
+// 20 s on average); their files count under "other files". With --stations,
+// N stations of our own work the scenario at once, each losing frames on its
+// own; with --pool they share what they hear through a real mosquitto the
+// bench starts on a free loopback port, and each run is shown beside the
+// same stations without the pool.
 //
 // Per run: the time to complete, the ratio to the least possible, and where
 // the air time went: needed bytes heard for the first time, frames that
 // carried only what the station held already, frames lost, status frames
 // (queue list, BBS status, telemetry, keps), and the silent channel.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,25 +37,15 @@
 #include "broadcast/reception.h"
 #include "config/equations.h"
 #include "requests/request_module.h"
-#include "sample_files.h"
+#include "broker_process.h"
+#include "broker_stats.h"
+#include "pool_run.h"
+#include "scenario.h"
 #include "virtual_air.h"
 
 namespace {
 
 using namespace corvan;
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr int kEntries = 50;
-bool wanted(int i) { return i % 5 == 2; }  // 10 of 50
-
-Bytes makeFile(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "E%02d", i);
-  const std::string title = (wanted(i) ? "WANTED number " : "Other number ") + std::to_string(i);
-  Bytes body(1500 + 397 * i);  // 1.5 kB to 21 kB
-  for (std::size_t k = 0; k < body.size(); ++k) body[k] = static_cast<std::uint8_t>(k * 13 + i);
-  return harness::textFile(name, title, body);
-}
 
 std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
@@ -117,25 +115,6 @@ class Ledger final : public engine::ReceptionHooks {
   std::set<std::pair<std::uint32_t, std::uint32_t>> m_dirSeen;
 };
 
-// The least air time: each directory header in fragments of the satellite's
-// size and each wanted file in pieces of its size, every frame once.
-std::uint64_t leastMs(const satsim::Simulator& sim, const satsim::SimConfig& c) {
-  std::uint64_t ms = 0;
-  for (const auto& f : sim.store().files()) {
-    for (std::size_t off = 0; off < f.headerLength; off += c.dirFragment) {
-      const std::size_t len = std::min(c.dirFragment, f.headerLength - off);
-      ms += sim.airtimeMs(16 + 17 + len + 2);
-    }
-  }
-  for (std::size_t i = 0; i < sim.store().files().size(); ++i) {
-    if (!wanted(static_cast<int>(i))) continue;
-    const auto& f = sim.store().files()[i];
-    for (std::size_t off = 0; off < f.bytes.size(); off += c.filePiece)
-      ms += sim.airtimeMs(16 + 9 + std::min(c.filePiece, f.bytes.size() - off) + 2);
-  }
-  return ms;
-}
-
 struct SentTotals {
   std::uint64_t lostMs = 0, statusMs = 0, busyMs = 0;
 };
@@ -166,49 +145,33 @@ int count(const harness::VirtualAir& air, const std::string& part) {
   return n;
 }
 
-void runOnce(double loss, std::uint32_t neighbours) {
+void runOnce(double loss, std::uint32_t neighbours, std::uint32_t seed) {
   engine::BroadcastReception reception;
   engine::RequestModule requests(7);
   engine::EquationServiceHooks services;
   const satsim::Simulator* simView = nullptr;
   Ledger ledger(reception, simView);
-  harness::AirConfig c;
-  c.sim.lossRate = loss;
-  c.sim.seed = 3;
+  harness::AirConfig c = airtime::scenarioConfig(loss, seed);
   c.sim.neighbours = neighbours;
-  c.sim.idleDirectory = false;
-  c.sim.idleFiles = false;
   c.sim.logFrames = true;
   c.reception = &ledger;
   c.requests = &requests;
   c.services = &services;
-  c.commsKeys = "Test SMACK=0\n";
-  c.satelliteKeys = "Grab All=0\nAOS Delay=0\n";
-  satsim::FileStore store;
-  for (int i = 0; i < kEntries; ++i) store.add(makeFile(i), harness::kAirStart - 4000 + 60 * i, "");
-  harness::VirtualAir air(c, std::move(store));
+  harness::VirtualAir air(c, airtime::scenarioStore());
   simView = air.sim.get();
   engine::wireReception(*air.engine, nullptr, &requests);
-  std::ofstream(air.satelliteDir() / "TAVO.EQN") << "Files we want\n[AUTO]\n{ TITLE = \"WANTED\" }\n";
-  std::vector<std::uint32_t> wantedNumbers;
-  for (int i = 0; i < kEntries; ++i)
-    if (wanted(i)) {
-      const auto& f = air.sim->store().files()[static_cast<std::size_t>(i)];
+  airtime::writeWants(air.satelliteDir());
+  const std::vector<std::uint32_t> wantedNumbers = airtime::wantedNumbers(*air.sim);
+  for (const auto& f : air.sim->store().files())
+    if (std::find(wantedNumbers.begin(), wantedNumbers.end(), f.number) != wantedNumbers.end())
       ledger.wantedBytes[f.number].assign(f.bytes.size(), false);
-      wantedNumbers.push_back(f.number);
-    }
 
   air.start();
   const std::uint64_t limit = 4 * 3600 * 1000;
   bool done = false;
   while (!done && air.timers.nowMs() < limit) {
     air.run(500);
-    done = air.sink.pane(engine::StatusPane::Directory) == "DIR <Up to Date>";
-    for (std::uint32_t n : wantedNumbers) {
-      char name[16];
-      std::snprintf(name, sizeof name, "%X.DL", n);
-      done = done && std::filesystem::exists(air.satelliteDir() / name);
-    }
+    done = airtime::complete(air.station(0), wantedNumbers);
   }
   if (std::getenv("AIRTIME_LOG"))
     for (std::size_t k = 0; k < air.simLog.size(); ++k) {
@@ -219,7 +182,7 @@ void runOnce(double loss, std::uint32_t neighbours) {
         std::printf("  %8.1f sim: %s\n", air.simLogMs[k] / 1000.0, line.c_str());
     }
   const std::uint64_t total = air.timers.nowMs();
-  const std::uint64_t least = leastMs(*air.sim, c.sim);
+  const std::uint64_t least = airtime::leastMs(*air.sim, c.sim);
   const SentTotals sent = sentTotals(air);
   const std::uint64_t idle = total > sent.busyMs ? total - sent.busyMs : 0;
   const int requestsFile = count(air, "file request from"), requestsDir = count(air, "directory request from");
@@ -235,16 +198,82 @@ void runOnce(double loss, std::uint32_t neighbours) {
               idle / 1000.0 / std::max(1, requestsFile + requestsDir));
 }
 
+// One line per run of several stations: each one's ratio and requests.
+void printStations(const char* label, const airtime::RunFigures& r) {
+  int sent = 0, heard = 0;
+  std::printf("  %-16s", label);
+  for (const auto& f : r.stations) {
+    std::printf(" %s %5.2fx%s", f.callsign.c_str(), f.ratio, f.complete ? "" : " (NOT complete)");
+    sent += f.requestsSent;
+    heard += f.requestsHeard;
+  }
+  std::printf(" | %d requests sent (%d heard)\n", sent, heard);
+}
+
+void runStations(double loss, std::size_t stations, bool pool, std::uint32_t seed) {
+  const airtime::RunFigures alone = airtime::runStations(loss, stations, {}, seed);
+  std::printf("%zu stations at %2.0f %% loss each (seeds %u to %zu), least %.1f s:\n", stations, loss * 100, seed,
+              seed + stations - 1, alone.leastSeconds);
+  printStations("without the pool", alone);
+  if (!pool) return;
+  harness::BrokerProcess broker("sys_interval 1\n");
+  if (!broker.ok()) {
+    std::printf("  with the pool: no broker (mosquitto is not installed or did not start)\n");
+    return;
+  }
+  const airtime::RunFigures pooled = airtime::runStations(loss, stations, broker.url(), seed);
+  if (!pooled.failure.empty()) {
+    std::printf("  with the pool: %s\n", pooled.failure.c_str());
+    return;
+  }
+  printStations("with the pool", pooled);
+  for (const auto& f : pooled.stations)
+    std::printf("    %-7s heard %5llu frames from the air, published %5u (%llu payload bytes), took %5u from the pool "
+                "(%u repeats, %u over the rate cap)\n",
+                f.callsign.c_str(), static_cast<unsigned long long>(f.fromAir), f.published,
+                static_cast<unsigned long long>(f.payloadBytes), f.taken, f.duplicates, f.overRate);
+  std::printf("    pool traffic: %llu messages in (%llu payload bytes, %llu as PUBLISH), %llu out (%llu bytes); "
+              "%d waits for the broker over the bound\n",
+              static_cast<unsigned long long>(pooled.messagesIn), static_cast<unsigned long long>(pooled.payloadBytesIn),
+              static_cast<unsigned long long>(pooled.wireBytesIn), static_cast<unsigned long long>(pooled.messagesOut),
+              static_cast<unsigned long long>(pooled.wireBytesOut), pooled.syncWaitsOverBound);
+  // The figures docs/network.md scales from: per directory or file frame
+  // the satellite broadcast, messages into the broker and out of it.
+  const double frames = std::max(1u, pooled.broadcastFrames);
+  std::printf("    per broadcast frame (%u sent): %.2f messages in, %.2f out, %.0f PUBLISH bytes per message\n",
+              pooled.broadcastFrames, static_cast<double>(pooled.messagesIn) / frames,
+              static_cast<double>(pooled.messagesOut) / frames,
+              static_cast<double>(pooled.wireBytesIn) / static_cast<double>(std::max<std::uint64_t>(1, pooled.messagesIn)));
+  // The broker's own count, after its next $SYS update; it holds the joins,
+  // probes and keep-alives besides.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  if (auto b = airtime::readBrokerCounters(broker.port()))
+    std::printf("    broker's own count: %llu PUBLISH in, %llu out; %llu bytes in, %llu out (all packets)\n",
+                static_cast<unsigned long long>(b->publishReceived), static_cast<unsigned long long>(b->publishSent),
+                static_cast<unsigned long long>(b->bytesReceived), static_cast<unsigned long long>(b->bytesSent));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<double> losses;
   std::uint32_t neighbours = 0;
+  std::size_t stations = 0;
+  std::uint32_t seed = airtime::kDefaultSeed;
+  bool pool = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--neighbours" && i + 1 < argc) neighbours = static_cast<std::uint32_t>(std::atoi(argv[++i]));
+    const std::string a = argv[i];
+    if (a == "--neighbours" && i + 1 < argc) neighbours = static_cast<std::uint32_t>(std::atoi(argv[++i]));
+    else if (a == "--stations" && i + 1 < argc) stations = static_cast<std::size_t>(std::max(1, std::atoi(argv[++i])));
+    else if (a == "--pool") pool = true;
+    else if (a == "--seed" && i + 1 < argc) seed = static_cast<std::uint32_t>(std::atoi(argv[++i]));
     else losses.push_back(std::atof(argv[i]));
   }
   if (losses.empty()) losses = {0.0, 0.1, 0.3};
-  for (double loss : losses) runOnce(loss, neighbours);
+  if (pool && stations == 0) stations = 3;
+  for (double loss : losses) {
+    if (stations > 0) runStations(loss, stations, pool, seed);
+    else runOnce(loss, neighbours, seed);
+  }
   return 0;
 }

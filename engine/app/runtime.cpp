@@ -17,6 +17,7 @@
 
 #include "broadcast/program_messages.h"
 #include "app/dialogs/engine_dialogs.h"
+#include "app/pool_driver.h"
 #include "app/service_notify.h"
 #include "core/events.h"
 #include "link/serial.h"
@@ -69,6 +70,7 @@ EngineRuntime::EngineRuntime(EngineSink& sink, EngineHost& host, QObject* parent
 }
 
 EngineRuntime::~EngineRuntime() {
+  m_pool.reset();
   m_notifier.reset();
   if (m_signals) {
     std::signal(SIGTERM, SIG_DFL);
@@ -80,6 +82,11 @@ void EngineRuntime::start(const std::string& commandLine) {
   m_endpoint = std::make_unique<platform::BusEndpoint>(
       kWindowClass, "TAVO", [this](const platform::BusMessage& m) { return onBusMessage(m); });
   startEngine(*m_engine, commandLine);
+  // The pool joins once the station runs on its own; it never holds it up.
+  if (!m_engine->settings.network.broker.empty()) {
+    m_pool = std::make_unique<PoolDriver>(*m_engine, this);
+    if (!m_pool->start()) m_pool.reset();
+  }
 }
 
 void EngineRuntime::postClose() {
@@ -87,6 +94,7 @@ void EngineRuntime::postClose() {
       this,
       [this] {
         notifyStopping();
+        if (m_pool) m_pool->stop();
         onClose(*m_engine);
       },
       Qt::QueuedConnection);

@@ -23,6 +23,8 @@ class QSocketNotifier;
 
 namespace corvan::engine::app {
 
+class PoolDriver;
+
 inline constexpr const char* kWindowClass = "TAVO:MAIN";
 // Sent by a second start to the running one: show and focus the window.
 inline constexpr std::uint32_t kActivateMessage = 0x0006;  // WM_ACTIVATE
@@ -66,6 +68,7 @@ class EngineRuntime final : public QObject {
   std::unique_ptr<Engine> m_engine;
   std::unique_ptr<platform::BusEndpoint> m_endpoint;
   std::unique_ptr<platform::CommNotifier> m_notifier;
+  std::unique_ptr<PoolDriver> m_pool;  // with [Network] Broker set
   QSocketNotifier* m_signals = nullptr;
   bool m_closePosted = false;
 };

@@ -21,6 +21,7 @@
 #include "core/command_line.h"
 #include "core/exit_status.h"
 #include "core/instance_lock.h"
+#include "config/network_checks.h"
 #include "core/start_checks.h"
 
 namespace corvan::engine::app {
@@ -91,6 +92,7 @@ int runTavo(int argc, char** argv) {
 
   // The window: without a configuration it opens and offers the first set-up.
   if (auto problem = checkNamedSatellite(ini, cl.satellite)) return fail(problem->status, problem->line);
+  if (auto problem = checkNetworkSettings(ini)) return fail(problem->status, problem->line);
   QApplication app(argc, argv);
   if (int status = takeInstanceLock(lock); status != kExitOk) {
     handOverToRunningInstance();

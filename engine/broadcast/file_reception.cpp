@@ -528,7 +528,10 @@ void onFileFrame(Engine& engine, std::span<const std::uint8_t> data, std::uint16
       static_cast<std::uint32_t>(data[6]) | static_cast<std::uint32_t>(data[7]) << 8 | static_cast<std::uint32_t>(data[8]) << 16;
 
   if (fileNumber != f.lastFileHeard) {
-    engine.log(kBlack, format("File %lX heard", ul(fileNumber)));
+    if (engine.pool.via.empty())
+      engine.log(kBlack, format("File %lX heard", ul(fileNumber)));
+    else
+      engine.log(kBlack, format("File %lX heard via %s", ul(fileNumber), engine.pool.via.c_str()));
     f.lastFileHeard = fileNumber;
     f.heardRing[f.heardIndex] = fileNumber;
     f.heardIndex = (f.heardIndex + 1) % kHeardRingSize;

@@ -155,6 +155,9 @@ std::string configurationText(const InitAnswers& a) {
     s << "\n[Satellite " << n++ << "]\nName=" << sat.name << "\nSatellite Directory=" << (data / sat.name).string()
       << "\nComms Setting=TNC\nBdcst Callsign=" << sat.broadcastCall << "\nBBS Callsign=" << sat.bbsCall << "\n";
   }
+  // The pool: Username, Password File, CA File, Certificate File and Key File
+  // are added by hand (the password lives in a file of its own, mode 0600).
+  if (!a.broker.empty()) s << "\n[Network]\nBroker=" << a.broker << "\nTopic Root=corvan\nShare=1\nListen=1\n";
   return s.str();
 }
 

@@ -35,6 +35,7 @@ void clearSessionState(Engine& engine) {
   // Stations heard before belong to the last satellite's pass.
   a.foreign = {};
   a.foreignCount = 0;
+  resetPoolPass(engine);
   engine.broadcast.helmsman.downlinkOffset = 0;
   FillState& fill = engine.requestState.fill;
   fill.queueFileCount = 0;

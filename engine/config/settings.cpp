@@ -54,6 +54,7 @@ void loadGeneralSettings(const platform::Profile& ini, EngineSettings& s) {
   s.errorWav = ini.getString(kGeneral, "Error WAV", "", 98);
   s.newDlWav = ini.getString(kGeneral, "New DL WAV", "", 98);
   s.callsign = ini.getString(kStation, "Callsign", "", 10);
+  loadNetworkSettings(ini, s.network);
 }
 
 int FindCommsSection(const platform::Profile& ini, std::string_view text) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/network_settings.h"
+
 namespace corvan::platform {
 class Profile;
 }
@@ -35,6 +37,9 @@ struct CommsSettings {
 };
 
 struct EngineSettings {
+  // [Network]
+  NetworkSettings network;
+
   // [General]
   std::string corvanDirectory;   // "Corvan Directory", a whole path
   int satellites = 0;            // "Satellites"

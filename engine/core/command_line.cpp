@@ -8,6 +8,8 @@
 
 #include <corvan/shared/ax25_address.h>
 
+#include "config/network_settings.h"
+
 namespace corvan::engine {
 
 namespace {
@@ -156,6 +158,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         else
           fail("--position wants LAT,LON[,HEIGHT]: degrees north -90..90, east -180..180, metres: " + text);
       }
+    } else if (a == "--broker") {
+      initOnly = true;
+      if (value(c.answers.broker) && !parseBrokerUrl(c.answers.broker))
+        fail("--broker wants mqtt://HOST[:PORT] or mqtts://HOST[:PORT]: " + c.answers.broker);
     } else if (a == "--tnc-type") {
       initOnly = true;
       std::string text;
@@ -172,7 +178,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (initOnly && !c.init)
-    fail("--callsign, --port, --satellite, --data, --position, --tnc-type and --force go with --init");
+    fail("--callsign, --port, --satellite, --data, --position, --broker, --tnc-type and --force go with --init");
   if (c.init && (c.headless || !c.replayFile.empty())) fail("--init does not go with --headless or --replay");
   if (c.syncOption && c.replayFile.empty()) fail("--live-sync and --no-sync go with --replay");
   if (c.init && !words.empty()) fail("--init takes no satellite name; use --satellite NAME,BCST-CALL,BBS-CALL");
@@ -217,6 +223,8 @@ Options:
     --position LAT,LON[,HEIGHT]
                       the station's place for pass prediction: degrees
                       north and east, metres above sea level
+    --broker URL      pool the frames heard with other stations through the
+                      MQTT broker mqtt://HOST[:PORT] or mqtts://HOST[:PORT]
     --tnc-type N      the TNC model for a serial port, 1-8 (8: already KISS)
     --force           replace an existing CORVAN.INI
   -h, --help        this text
@@ -244,6 +252,8 @@ Exit status:
   9  --init: an answer is missing or wrong, or the files cannot be written
  10  the session ended with station state that could not be written
      (a full or read-only disk: the red lines of the log name what)
+ 11  [Network] cannot be used: a bad broker URL, or a password or certificate
+     file that cannot be read
 
 Status letters of the directory lines ("%8lX %c T:to F:from title"):
   M mine   P priority   A auto   1/2/3 auto 1-3   g grab (no wish yet)

@@ -24,6 +24,7 @@ struct InitAnswers {
   // The station's place for pass prediction: "LAT,LON[,HEIGHT]" as given
   // (degrees north and east, metres); empty: not written.
   std::string position;
+  std::string broker;                        // [Network] Broker, checked as the start checks it
   bool force = false;                        // replace an existing configuration
 };
 

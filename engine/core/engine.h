@@ -23,6 +23,7 @@
 #include "core/hooks.h"
 #include "core/host.h"
 #include "core/sink.h"
+#include "link/pool.h"
 #include "requests/state.h"
 
 namespace corvan::engine {
@@ -147,6 +148,7 @@ struct Engine {
   Ax25State ax25;
   BroadcastState broadcast;
   RequestsState requestState;
+  PoolState pool;
 
   // Seconds since 1970 as the engine's clocks keep them.
   std::uint32_t now() const { return clock.unixTime(); }

@@ -17,6 +17,7 @@ enum ExitStatus : int {
   kExitInitRefused = 8,      // --init: a configuration exists (--force replaces it)
   kExitInitFailed = 9,       // --init: bad answers, or the files could not be written
   kExitStateUnsaved = 10,    // the session ended with station state that could not be written
+  kExitNetworkSettings = 11, // [Network]: a bad broker URL, or a password or certificate file unusable
 };
 
 }  // namespace corvan::engine

@@ -13,6 +13,7 @@
 #include <corvan/platform/profile.h>
 #include <corvan/shared/ax25_address.h>
 
+#include "config/network_checks.h"
 #include "config/settings.h"
 #include "core/exit_status.h"
 
@@ -94,6 +95,8 @@ StartPlan planHeadlessStart(const platform::Profile& ini, std::string_view satel
                                                      " is not a callsign (1-6 letters and digits, -SSID 0-15)"};
     return plan;
   }
+
+  if ((plan.problem = checkNetworkSettings(ini))) return plan;
 
   int n = 0;
   if (satellite.empty()) {

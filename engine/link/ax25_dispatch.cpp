@@ -9,6 +9,7 @@
 #include <corvan/shared/crc16.h>
 
 #include "core/engine.h"
+#include "link/pool.h"
 #include "link/serial.h"
 #include "link/telemetry.h"
 
@@ -57,6 +58,8 @@ void dispatchFrame(Engine& engine, std::span<const std::uint8_t> bytes) {
   if (a.passStart == 0) {
     a.passStart = now;
     writePort(engine, kFullDuplexOn);
+    // What the pool remembers is for one pass.
+    resetPoolPass(engine);
   }
   engine.core.lastFrameHeard = static_cast<std::int32_t>(now);
   if (bytes.size() < 14) return;
@@ -101,6 +104,7 @@ void onBroadcastFrame(Engine& engine, const ReceivedFrame& f) {
   std::span<const std::uint8_t> data = f.bytes.subspan(16);
   if (data.size() > a.broadcastFrame.size()) return;
   if (shared::crc16Xmodem(data) != 0) return;
+  onBroadcastHeard(engine, f.bytes);
   std::copy(data.begin(), data.end(), a.broadcastFrame.begin());
   const auto n = static_cast<std::uint16_t>(data.size());
   a.broadcastTotal += n;

@@ -15,6 +15,7 @@
 #include "core/timer_ids.h"
 #include "link/kiss.h"
 #include "link/port_kind.h"
+#include "link/retry_backoff.h"
 #include "link/tnc_types.h"
 
 namespace corvan::engine {
@@ -22,11 +23,6 @@ namespace corvan::engine {
 namespace {
 
 constexpr std::string_view kUnableToInitialise = "Unable to initialise communications port.";
-
-// A lost port is tried again after 1 s, then twice as long each time, at
-// most a minute apart.
-constexpr std::uint32_t kFirstRetryMs = 1000;
-constexpr std::uint32_t kLongestRetryMs = 60000;
 
 std::string portName(const Engine& engine) { return format("COM%d", engine.settings.comms.port); }
 
@@ -168,8 +164,7 @@ void startTnc(Engine& engine) {
 
 void scheduleReopen(Engine& engine) {
   SerialState& serial = engine.serial;
-  serial.retryDelayMs =
-      serial.retryDelayMs == 0 ? kFirstRetryMs : std::min(serial.retryDelayMs * 2, kLongestRetryMs);
+  serial.retryDelayMs = nextRetryDelayMs(serial.retryDelayMs);
   engine.timers.start(timer_id::kReopenPort, serial.retryDelayMs);
   engine.log(kDarkRed, format("Trying the TNC port %s again in %u s.", deviceText(engine).c_str(),
                               static_cast<unsigned>(serial.retryDelayMs / 1000)));

@@ -16,6 +16,8 @@
 #include "core/hooks.h"
 #include "core/timer_ids.h"
 #include "link/connected_link.h"
+#include "link/pool.h"
+#include "requests/pool_share.h"
 #include "requests/request_pacing.h"
 
 namespace corvan::engine {
@@ -166,7 +168,8 @@ constexpr std::size_t kStatusAt = 8;
 // Both answers of PickFillTarget, from one pass over the table under one lock.
 struct FillChoice {
   std::uint32_t plain = 0;
-  std::uint32_t preferHeard = 0;
+  std::uint32_t preferHeard = 0;  // in a pool: this station's share, 0 = nothing to ask for now
+  bool pooled = false;
 };
 
 struct Best {
@@ -180,12 +183,88 @@ struct Best {
   }
 };
 
+// The callsign of a queue list entry ("G4ABC" or "G4ABC\D").
+std::string_view queueEntryCall(std::string_view entry) {
+  if (entry.size() >= 2 && entry.substr(entry.size() - 2) == "\\D") entry.remove_suffix(2);
+  return entry;
+}
+
+// The station is in the queue list heard now; the one listed longest ago
+// makes room when the memory is full.
+void noteListed(FillState& fill, std::string_view call, std::uint64_t now) {
+  auto& listed = fill.lastListed;
+  auto it = std::find_if(listed.begin(), listed.end(), [&](const auto& l) { return l.first == call; });
+  if (it == listed.end()) {
+    if (listed.size() >= kMaxListedStations)
+      it = std::min_element(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    else
+      it = listed.insert(listed.end(), {std::string(), 0});
+    it->first.assign(call);
+  }
+  it->second = now;
+}
+
+// In a pool, a directory request of another station in the queue brings the
+// directory to this one too.
+bool directoryAskedInPool(const Engine& engine) {
+  if (!poolListening(engine)) return false;
+  const std::string self = shared::addressText(engine.ax25.own);
+  for (const std::string& e : engine.requestState.fill.queued)
+    if (queueEntryCall(e) != e && queueEntryCall(e) != self) return true;
+  return false;
+}
+
 // `passOver`: a file not to choose (the one being served), 0 for none.
-FillChoice pickFillTargets(Engine& engine, std::uint32_t passOver = 0) {
+// `queueingAhead`: for the request queued behind the one served.
+FillChoice pickFillTargets(Engine& engine, std::uint32_t passOver = 0, bool queueingAhead = false) {
   FillChoice choice;
   const std::uint32_t target = fillOf(engine).target;
+  // Alone, of equally wanted files the oldest goes first; in a pool, the
+  // stations divide them (pool_share.h).
+  const bool pooled = poolListening(engine);
+  const std::string self = pooled ? shared::addressText(engine.ax25.own) : std::string();
+  const std::vector<std::string> peers = pooled ? activePoolPeers(engine) : std::vector<std::string>();
+  auto earlier = [&](const shared::RequestRecord& a, const shared::RequestRecord& b) {
+    if (!pooled) return a.timeStamp < b.timeStamp;
+    return shareKey(self, peers, a.fileNumber) < shareKey(self, peers, b.fileNumber);
+  };
+  // While the satellite serves a queue, what it broadcasts now comes to every
+  // station of the pool: asking for it again would only have it broadcast
+  // twice. Another station's file is asked for only while that station is
+  // not in the queue (it has asked for something else, or is away), and
+  // after an empty queue only once its owner has had time to ask first.
+  const FillState& fill = fillOf(engine);
+  const std::uint64_t now = engine.clock.nowMs();
+  // Between two requests of its own a station leaves the list for a moment:
+  // only one not listed for a while has nothing in hand.
+  auto listedLately = [&](std::string_view call) {
+    return std::any_of(fill.lastListed.begin(), fill.lastListed.end(), [&](const auto& l) {
+      return l.first == call && now - l.second < kPoolHelpGraceMs;
+    });
+  };
+  const bool busy = !fill.queued.empty();
+  // While the directory is still coming in, the owners of the files it
+  // brings have not yet had their turn.
+  const bool directoryWhole = engine.broadcast.directory.holes.holes().size() <= 1;
+  const bool ownersHadTheirTurn =
+      directoryWhole && (busy || (fill.queueEmptySinceMs && now - *fill.queueEmptySinceMs >= kPoolHelpGraceMs));
+  // Of the others free to help (none of their own in the queue lately), one
+  // helps: the one of the highest score for the file after its owner.
+  std::vector<std::string> idlePeers;
+  for (const std::string& p : peers)
+    if (!listedLately(p)) idlePeers.push_back(p);
+  auto ourShare = [&](std::uint32_t file) {
+    if ((busy && heardRecently(engine, file)) || (queueingAhead && askedAndAwaited(engine, file))) return false;
+    const std::string_view owner = shareOwner(self, peers, file);
+    if (owner == self) return true;
+    if (!ownersHadTheirTurn || listedLately(owner)) return false;
+    std::vector<std::string> helpers;
+    for (const std::string& p : idlePeers)
+      if (p != owner) helpers.push_back(p);
+    return shareOwner(self, helpers, file) == self;
+  };
   withRequestTable(engine, [&](std::span<std::uint8_t> table) {
-    Best plain, heard;
+    Best plain, heard, share;
     const std::size_t n = shared::requestRecordCount(table);
     for (std::size_t i = 0; i < n; ++i) {
       // Most records are not wanted: their status byte alone rules them out.
@@ -193,17 +272,22 @@ FillChoice pickFillTargets(Engine& engine, std::uint32_t passOver = 0) {
       if (!shared::isWantedStatus(code)) continue;
       const shared::RequestRecord r = shared::readRequestRecord(table, i);
       if (r.fileNumber == 0 || (passOver != 0 && r.fileNumber == passOver)) continue;
-      if (!plain.have || code > plain.code || (code == plain.code && r.timeStamp < plain.record.timeStamp))
+      if (!plain.have || code > plain.code || (code == plain.code && earlier(r, plain.record)))
         plain.take(r, code);
-      // Preferring heard files, a tie goes to an older one only when it was
+      // Preferring heard files, a tie goes to an earlier one only when it was
       // heard and is not the current target.
       if (!heard.have || code > heard.code ||
-          (code == heard.code && r.timeStamp < heard.record.timeStamp && r.fileNumber != target &&
+          (code == heard.code && earlier(r, heard.record) && r.fileNumber != target &&
            heardRecently(engine, r.fileNumber)))
         heard.take(r, code);
+      if (pooled && ourShare(r.fileNumber) &&
+          (!share.have || code > share.code || (code == share.code && earlier(r, share.record))))
+        share.take(r, code);
     }
     if (plain.have) choice.plain = plain.record.fileNumber;
     if (heard.have) choice.preferHeard = heard.record.fileNumber;
+    choice.pooled = pooled;
+    if (pooled) choice.preferHeard = share.have ? share.record.fileNumber : 0;
   });
   return choice;
 }
@@ -294,8 +378,8 @@ bool directoryWantsFill(const Engine& engine) {
 void requestAhead(Engine& engine) {
   FillState& fill = fillOf(engine);
   const OwnRequest current = fill.own.front();
-  const FillChoice next = pickFillTargets(engine, current.directory ? 0 : current.fileNumber);
-  const std::uint32_t nextFile = next.preferHeard ? next.preferHeard : next.plain;
+  const FillChoice next = pickFillTargets(engine, current.directory ? 0 : current.fileNumber, true);
+  const std::uint32_t nextFile = next.preferHeard || next.pooled ? next.preferHeard : next.plain;
   if (!current.directory) {
     const auto slot = findSlot(engine, current.fileNumber);
     if (slot) {
@@ -334,7 +418,7 @@ void requestAhead(Engine& engine) {
     RequestFileFill(engine, nextFile);
     return;
   }
-  if (!current.directory && directoryWantsFill(engine)) RequestDirectoryFill(engine);
+  if (!current.directory && directoryWantsFill(engine) && !directoryAskedInPool(engine)) RequestDirectoryFill(engine);
 }
 
 // The queue list's entries: the callsigns after "PB:" (or the whole modern text).
@@ -372,14 +456,14 @@ void OnAutoIdle(Engine& engine) {
   }
   const FillChoice choice = pickFillTargets(engine);
   std::uint32_t f = choice.preferHeard;
-  if (f == 0) f = choice.plain;
+  if (f == 0 && !choice.pooled) f = choice.plain;
   if (f != 0) {
     fill.target = f;
     RequestFileFill(engine, f);
     return;
   }
   const DirectoryState& d = engine.broadcast.directory;
-  if (d.holes.size() == 1 && engine.now() - d.upToDateTime < kUpToDateQuiet) {
+  if ((d.holes.size() == 1 && engine.now() - d.upToDateTime < kUpToDateQuiet) || directoryAskedInPool(engine)) {
     engine.sink.status(StatusPane::AutoRequest, "Auto Idle");
     return;
   }
@@ -399,9 +483,19 @@ void OnQueueAnnouncement(Engine& engine, std::string_view text) {
     fill.queueFileCount = std::clamp(files, 0, 18);
   }
 
+  const std::vector<std::string_view> entries = queueEntries(text);
+  fill.queued.clear();
+  for (std::string_view entry : entries) {
+    if (fill.queued.size() >= 21) break;  // the most a list holds
+    fill.queued.emplace_back(entry);
+  }
+  for (std::string_view entry : entries) noteListed(fill, queueEntryCall(entry), engine.clock.nowMs());
+  if (!entries.empty()) fill.queueEmptySinceMs.reset();
+  else if (!fill.queueEmptySinceMs) fill.queueEmptySinceMs = engine.clock.nowMs();
+
   const std::string call = stationText(engine);
   // After a request of ours the list tells at once what became of it.
-  if (onOwnQueueList(engine, queueEntries(text), call)) return;
+  if (onOwnQueueList(engine, entries, call)) return;
   const std::size_t at = call.empty() ? std::string_view::npos : text.find(call);
   const bool listed = at != std::string_view::npos;
   bool schedule = false;
@@ -523,6 +617,9 @@ void resetFillPolicy(Engine& engine) {
   fill.directoryLock = false;
   fill.force = false;
   fill.queueFileCount = 0;
+  fill.queued.clear();
+  fill.queueEmptySinceMs.reset();
+  fill.lastListed.clear();
   fill.mine.clear();
   fill.mineCapLogged = false;
   resetPacing(engine);

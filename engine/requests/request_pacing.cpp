@@ -52,6 +52,11 @@ void noteRequestSent(Engine& engine, bool directory, std::uint32_t fileNumber, s
   const int wait = engine.settings.answerWaitMs;
   // Without a watch an unanswered request would hold the queue for ever.
   r.answered = wait <= 0;
+  if (!directory) {
+    std::erase_if(fill.askedNotHeard, [&](const auto& a) { return a.first == fileNumber; });
+    fill.askedNotHeard.emplace_back(fileNumber, nowMs(engine));
+    while (fill.askedNotHeard.size() > kMaxOwnQueued) fill.askedNotHeard.pop_front();
+  }
   fill.own.push_back(std::move(r));
   while (fill.own.size() > kMaxOwnQueued) fill.own.pop_front();
   fill.lastRequestMs = nowMs(engine);
@@ -120,8 +125,12 @@ std::uint32_t onOwnAnswer(Engine& engine, bool ok) {
   auto it = std::find_if(fill.own.begin(), fill.own.end(), [](const OwnRequest& r) { return !r.answered; });
   if (it == fill.own.end()) return 0;
   const std::uint32_t file = it->directory ? 0 : it->fileNumber;
-  if (ok) it->answered = true;
-  else fill.own.erase(it);
+  if (ok) {
+    it->answered = true;
+  } else {
+    std::erase_if(fill.askedNotHeard, [&](const auto& a) { return a.first == it->fileNumber; });
+    fill.own.erase(it);
+  }
   stopWatchUnlessAwaited(engine);
   return file;
 }
@@ -189,6 +198,7 @@ bool onOwnQueueList(Engine& engine, const std::vector<std::string_view>& entries
 
 void onFileHeard(Engine& engine, std::uint32_t fileNumber) {
   FillState& fill = fillOf(engine);
+  std::erase_if(fill.askedNotHeard, [&](const auto& a) { return a.first == fileNumber; });
   auto it = std::find_if(fill.own.begin(), fill.own.end(),
                          [&](const OwnRequest& r) { return !r.directory && r.fileNumber == fileNumber; });
   if (it == fill.own.end()) return;
@@ -200,9 +210,17 @@ void onFileHeard(Engine& engine, std::uint32_t fileNumber) {
   if (queueAheadDue(engine) && !engine.timers.isRunning(timer_id::kAutoRequest)) scheduleSoon(engine);
 }
 
+bool askedAndAwaited(const Engine& engine, std::uint32_t fileNumber) {
+  const std::uint64_t now = nowMs(engine);
+  for (const auto& [file, at] : engine.requestState.fill.askedNotHeard)
+    if (file == fileNumber && now - at < kAskedForgetMs) return true;
+  return false;
+}
+
 void resetPacing(Engine& engine) {
   FillState& fill = fillOf(engine);
   fill.own.clear();
+  fill.askedNotHeard.clear();
   fill.misses = 0;
   fill.listedTimes = 0;
   fill.sentAny = false;

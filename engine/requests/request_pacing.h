@@ -29,6 +29,7 @@ inline constexpr std::uint32_t kRequestSpacingMs = 2000;  // at least this betwe
 inline constexpr int kMaxMisses = 3;                      // unanswered requests in a row before waiting
 inline constexpr std::size_t kMaxOwnQueued = 2;           // the one served and one ahead
 inline constexpr std::uint32_t kQuietChannelMs = 2500;    // no broadcast heard: ours were served
+inline constexpr std::uint64_t kAskedForgetMs = 120000;    // a request not served by then was lost or dropped
 
 // A request was sent: it joins the station's own list and its answer is awaited.
 // holes: as asked, in order; empty with a file number: the whole file.
@@ -64,6 +65,11 @@ void scheduleSoon(Engine& engine);
 // in them. asked empty: the whole file. fileSize 0: not yet known.
 std::vector<Hole> holesPassed(const std::vector<Hole>& holes, const std::vector<RequestedHole>& asked,
                               std::uint32_t fileSize);
+
+// The station asked for the file within kAskedForgetMs, was not refused and
+// has not heard it broadcast since. The answer may have been lost while the
+// request was taken: a request queued ahead passes over such a file.
+bool askedAndAwaited(const Engine& engine, std::uint32_t fileNumber);
 
 // Session start: nothing of ours is queued.
 void resetPacing(Engine& engine);

@@ -5,6 +5,7 @@ target_sources(corvan_engine_proto PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/fill_policy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ftl0_upload.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modern_requests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pool_share.cpp
   ${CMAKE_CURRENT_LIST_DIR}/request_module.cpp
   ${CMAKE_CURRENT_LIST_DIR}/request_pacing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/upload_check.cpp

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,6 +84,13 @@ struct FillState {
   bool directoryLock = false;
   bool tail = false;               // the end-of-queue action was taken
   int queueFileCount = 0;          // file requests in the last queue list, 0..18
+  std::vector<std::string> queued; // entries of the last queue list, in order ("CALL" or "CALL\D")
+  std::optional<std::uint64_t> queueEmptySinceMs;  // the lists have said "empty" since then
+  // When each station was last seen in a queue list, at most kMaxListedStations.
+  std::vector<std::pair<std::string, std::uint64_t>> lastListed;
+  // Files this station asked for and has not heard broadcast since (file
+  // number, when asked), oldest first, at most kMaxOwnQueued.
+  std::deque<std::pair<std::uint32_t, std::uint64_t>> askedNotHeard;
   std::uint32_t maxRequestBytes = 0xFFFFFFFFu;
   bool force = false;              // set by message 2036
   // Files known to be addressed to this station (for the receipt acknowledgement).
@@ -100,6 +108,8 @@ struct FillState {
 // A directory stream from a hostile sender could name endless files for this
 // station; beyond this the lowest (oldest) number is forgotten.
 inline constexpr std::size_t kMaxMineFiles = 4096;
+// Stations remembered from the queue lists (the list holds at most 21).
+inline constexpr std::size_t kMaxListedStations = 64;
 
 // FTL0 states.
 namespace ftl0_state {

@@ -141,3 +141,28 @@ write("shared_orbit_fuzz", "keps_store_slow", bytes(rec))
 # keps_store_overflow (kept beside these, not written here): found by libFuzzer, a
 # record with a mean motion of 0.00001 revolutions a day and denormal angles,
 # whose states overflow days after the epoch; the model must refuse them.
+
+# --- Pool payloads: version, heard time, callsign, AX.25 frame ---------------
+import binascii
+
+
+def broadcast_frame(pid, body):
+    data = body + binascii.crc_hqx(body, 0).to_bytes(2, "big")
+    return addr("QST", 1) + addr("PACSIM", 11, last=True) + bytes([0x03, pid]) + data
+
+
+def pool(call, frame, version=1, heard=1700000000):
+    return bytes([version]) + struct.pack("<I", heard) + bytes([len(call)]) + call + frame
+
+
+FILE_FRAME = broadcast_frame(0xBB, bytes([0x00]) + struct.pack("<I", 0x101) + b"\x00\x00\x00\x00" + b"hello")
+write("shared_pool_payload_fuzz", "file_frame", pool(b"N0AAA-7", FILE_FRAME))
+write("shared_pool_payload_fuzz", "directory_frame", pool(b"G4XYZ", broadcast_frame(0xBD, b"\x00" * 24)))
+# Hostile byte: version 2, which no station knows yet.
+write("shared_pool_payload_fuzz", "version_2", pool(b"N0AAA", FILE_FRAME, version=2))
+# Hostile byte: a callsign length of 200 in a payload far shorter.
+write("shared_pool_payload_fuzz", "call_too_long", b"\x01\x00\x00\x00\x00\xc8N0AAA" + FILE_FRAME)
+# Hostile: "-16" is no SSID.
+write("shared_pool_payload_fuzz", "ssid_16", pool(b"N0AAA-16", FILE_FRAME))
+# Hostile: a frame one byte longer than the longest broadcast.
+write("shared_pool_payload_fuzz", "frame_too_long", pool(b"N0AAA", FILE_FRAME[:16] + b"\x00" * 512))

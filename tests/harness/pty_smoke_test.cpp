@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,71 @@ TEST(TcpSmoke, SatsimServesKissOverLoopbackTcp) {
   EXPECT_GE(heard.broadcast, 5);
   EXPECT_EQ(heard.bad, 0);
   EXPECT_EQ(heard.answers, std::vector<std::string>{"OK N0CALL"});
+}
+
+// Several TCP clients are several stations: all hear the one broadcast, each
+// loses frames of its own, a request of one is answered on everybody's air.
+TEST(TcpSmoke, EachTcpClientIsAStationWithLossOfItsOwn) {
+  const int port = corvan::harness::freeLoopbackPort();
+  Scratch dir;
+  auto sim = start({builtProgram("satsim"), "--tcp", std::to_string(port), "--make-samples",
+                    (dir.root / "files").string(), "--loss", "0.3", "--time-factor", "20"});
+  ASSERT_EQ(sim->readFor(std::chrono::seconds(5), "\n"), "TCP 127.0.0.1:" + std::to_string(port) + "\n");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  constexpr int kClients = 3;
+  int fds[kClients];
+  using Frame = std::vector<std::uint8_t>;
+  std::vector<std::multiset<Frame>> heard(kClients);
+  std::vector<std::vector<std::string>> answers(kClients);
+  std::vector<std::unique_ptr<corvan::satsim::KissDecoder>> decoders;
+  const auto me = *corvan::shared::encodeAddress("N0CALL");
+  for (int k = 0; k < kClients; ++k) {
+    fds[k] = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(fds[k], reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    decoders.push_back(std::make_unique<corvan::satsim::KissDecoder>([&, k](std::span<const std::uint8_t> f) {
+      heard[k].emplace(f.begin(), f.end());
+      auto dest = corvan::shared::readAddress(f);
+      if (f.size() > 16 && dest && corvan::shared::addressEqual(*dest, me)) answers[k].emplace_back(f.begin() + 16, f.end());
+    }));
+  }
+  // The last client asks; with 30 % loss each way it asks again until every
+  // client has heard an answer.
+  const auto request = fileRequestKiss();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  auto lastAsk = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < end) {
+    const bool allAnswered = std::all_of(answers.begin(), answers.end(), [](const auto& a) { return !a.empty(); });
+    if (!allAnswered && std::chrono::steady_clock::now() - lastAsk > std::chrono::milliseconds(300)) {
+      ASSERT_EQ(write(fds[kClients - 1], request.data(), request.size()), static_cast<ssize_t>(request.size()));
+      lastAsk = std::chrono::steady_clock::now();
+    }
+    pollfd p[kClients];
+    for (int k = 0; k < kClients; ++k) p[k] = {fds[k], POLLIN, 0};
+    if (poll(p, kClients, 100) <= 0) continue;
+    for (int k = 0; k < kClients; ++k) {
+      if (!(p[k].revents & POLLIN)) continue;
+      std::uint8_t buf[4096];
+      const ssize_t n = read(fds[k], buf, sizeof buf);
+      if (n > 0) decoders[k]->feed(std::span(buf, static_cast<std::size_t>(n)));
+    }
+  }
+  for (int fd : fds) close(fd);
+  std::multiset<Frame> all;
+  for (const auto& h : heard) all.insert(h.begin(), h.end());
+  for (int k = 0; k < kClients; ++k) {
+    SCOPED_TRACE("client " + std::to_string(k));
+    EXPECT_GE(heard[k].size(), 30u);
+    EXPECT_FALSE(answers[k].empty()) << "the answer to one is on everybody's air";
+    // What the others heard and this one did not: its own losses.
+    std::size_t missed = 0;
+    for (int j = 0; j < kClients; ++j)
+      if (j != k)
+        for (const Frame& f : heard[j]) missed += heard[k].count(f) == 0;
+    EXPECT_GT(missed, 0u);
+  }
 }
 
 TEST(RecordSmoke, RecordedPassHoldsAPacedBroadcast) {

@@ -7,7 +7,9 @@
 #include "broadcast/file_reception.h"
 #include "broadcast/program_messages.h"
 #include "broadcast/request_table.h"
+#include "link/pool.h"
 #include "requests/fill_policy.h"
+#include "requests/pool_share.h"
 #include "requests/request_pacing.h"
 #include "requests_fixture.h"
 
@@ -471,6 +473,66 @@ TEST_F(FillTest, ReceiptAcknowledgementOnlyWithAckReceipt) {
       EXPECT_TRUE(sink.logged("Acking receipt of file 2048"));
     }
   }
+}
+
+TEST_F(FillTest, InAPoolEachAsksForItsShareAndLeavesTheRestToItsOwner) {
+  // G0ABC pools with N0CALL. Of two equally wanted files one is G0ABC's, one
+  // N0CALL's; alone G0ABC would take N0CALL's, the older, first.
+  std::uint32_t mine = 0, theirs = 0;
+  const std::vector<std::string> peers{"N0CALL"};
+  for (std::uint32_t f = 0x500; f < 0x600; ++f) {
+    std::uint32_t& slot = shareOwner(kStation, peers, f) == kStation ? mine : theirs;
+    if (slot == 0) slot = f;
+  }
+  ASSERT_NE(mine, 0u);
+  ASSERT_NE(theirs, 0u);
+  record(mine, rs::kAuto, 9);
+  record(theirs, rs::kAuto, 3);
+  EXPECT_EQ(PickFillTarget(*engine, false), theirs) << "alone: the oldest";
+
+  engine->pool.link = PoolLink::Up;
+  engine->pool.peers = {{"N0CALL", engine->now()}};
+  EXPECT_EQ(PickFillTarget(*engine, true), mine);
+
+  // Its own file on the air for a request in the queue comes through the pool.
+  queueList("PB: W1AW");
+  heard({mine});
+  EXPECT_EQ(PickFillTarget(*engine, true), theirs) << "N0CALL is not in the queue: G0ABC helps";
+  queueList("PB: W1AW N0CALL");
+  EXPECT_EQ(PickFillTarget(*engine, true), 0u) << "N0CALL's own is in hand";
+  EXPECT_NE(PickFillTarget(*engine, false), 0u) << "still wanted: the station does not close for want of work";
+
+  // Just out of the list it may be asking for its next one; after the grace,
+  // with the queue empty, it is not.
+  queueList("PB Empty.");
+  heard({0x999});
+  record(mine, rs::kDownloaded, 9);
+  EXPECT_EQ(PickFillTarget(*engine, true), 0u);
+  timers.advance(kPoolHelpGraceMs);
+  queueList("PB Empty.");
+  EXPECT_EQ(PickFillTarget(*engine, true), theirs);
+
+  // A station the pool has not heard from lately owns nothing.
+  engine->pool.peers = {{"N0CALL", engine->now() - kPoolPeerActiveSeconds - 1}};
+  queueList("PB: N0CALL");
+  EXPECT_EQ(PickFillTarget(*engine, true), theirs);
+}
+
+TEST_F(FillTest, InAPoolAnotherStationsDirectoryRequestStandsForThisOnes) {
+  DirectoryState& d = engine->broadcast.directory;
+  d.holes.assign({{0, kOpenEnd}});
+  engine->pool.link = PoolLink::Up;
+  queueList("PB: N0CALL\\D");
+  served();
+  queueList("PB: N0CALL\\D");
+  requests();
+  OnAutoIdle(*engine);
+  EXPECT_TRUE(requests().empty());
+  queueList("PB: N0CALL");
+  OnAutoIdle(*engine);
+  auto r = requests();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].pid(), 0xBD);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "bytes.h"
 #include "job.h"
+#include "line.h"
 
 namespace corvan::satsim {
 
@@ -25,15 +26,13 @@ constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 Simulator::Simulator(SimConfig config, FileStore store, Output output, Log log)
     : m_config(std::move(config)),
       m_store(std::move(store)),
-      m_output(std::move(output)),
       m_log(std::move(log)),
-      m_decoder([this](std::span<const std::uint8_t> frame) { handleFrame(frame); }),
-      m_rng(m_config.seed),
       m_neighbourRng(m_config.seed ^ 0x5EEDu) {
   if (!m_log) m_log = [](std::string_view) {};
   if (m_config.unixStart == 0) m_config.unixStart = static_cast<std::uint32_t>(std::time(nullptr));
   if (m_config.elements.epochUnix == 0) m_config.elements.epochUnix = m_config.unixStart;
   if (m_config.bitRate == 0) m_config.bitRate = 9600;
+  m_lines.push_back(std::make_unique<Line>(*this, 0, std::move(output), GroundStation{m_config.lossRate, m_config.seed}));
   m_config.dirFragment = std::clamp<std::size_t>(m_config.dirFragment, 16, 244);
   m_config.filePiece = std::clamp<std::size_t>(m_config.filePiece, 16, 244);
   if (m_config.modern) {
@@ -72,27 +71,34 @@ void Simulator::setBroadcastOpen(bool open) {
   m_queueChanged = true;
 }
 
-bool Simulator::lost() {
-  if (m_config.lossRate <= 0.0) return false;
-  return static_cast<double>(m_rng() % 1000000u) < m_config.lossRate * 1000000.0;
+std::size_t Simulator::addStation(Output output, GroundStation station) {
+  m_lines.push_back(std::make_unique<Line>(*this, m_lines.size(), std::move(output), station));
+  return m_lines.size() - 1;
 }
 
-void Simulator::receive(std::span<const std::uint8_t> kissBytes, std::uint64_t nowMs) {
+const LineStats& Simulator::lineStats(std::size_t station) const {
+  return m_lines[std::min(station, m_lines.size() - 1)]->stats;
+}
+
+void Simulator::receive(std::size_t station, std::span<const std::uint8_t> kissBytes, std::uint64_t nowMs) {
+  if (station >= m_lines.size()) return;
   advance(nowMs);
-  m_decoder.feed(kissBytes);
+  m_lines[station]->decoder.feed(kissBytes);
   advance(nowMs);
 }
 
-void Simulator::handleFrame(std::span<const std::uint8_t> bytes) {
+void Simulator::handleFrame(Line& line, std::span<const std::uint8_t> bytes) {
   auto frame = parseAx25Frame(bytes);
   if (!frame) return;
-  const bool isLost = lost();
-  logFrame("<", bytes, isLost);
+  const bool isLost = line.lost();
+  logFrame("<", bytes, isLost ? "(lost)" : "");
   if (isLost) {
     ++m_stats.uplinkLost;
+    ++line.stats.uplinkLost;
     return;
   }
   ++m_stats.framesHeard;
+  ++line.stats.framesHeard;
   if (shared::addressEqual(frame->destination, m_broadcast)) {
     if (frame->uType() == ctl::kUi && frame->isU() &&
         (frame->pid == kPidFile || frame->pid == kPidDirectory))
@@ -160,7 +166,7 @@ void Simulator::advance(std::uint64_t target) {
   m_now = std::max(m_now, target);
 }
 
-void Simulator::logFrame(const char* direction, std::span<const std::uint8_t> bytes, bool isLost) {
+void Simulator::logFrame(const char* direction, std::span<const std::uint8_t> bytes, std::string_view lostNote) {
   if (!m_config.logFrames) return;
   auto f = parseAx25Frame(bytes);
   if (!f) {
@@ -168,26 +174,41 @@ void Simulator::logFrame(const char* direction, std::span<const std::uint8_t> by
     return;
   }
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%s %s to %s ctl 0x%02X%s%s %zu bytes%s", direction,
+  std::snprintf(buf, sizeof buf, "%s %s to %s ctl 0x%02X%s%s %zu bytes", direction,
                 shared::addressText(f->source).c_str(), shared::addressText(f->destination).c_str(), f->control,
-                f->pid ? " PID 0x" : "", f->pid ? upperHex(*f->pid).c_str() : "", f->info.size(), isLost ? " (lost)" : "");
-  m_log(buf);
+                f->pid ? " PID 0x" : "", f->pid ? upperHex(*f->pid).c_str() : "", f->info.size());
+  std::string line = buf;
+  if (!lostNote.empty()) line.append(" ").append(lostNote);
+  m_log(line);
 }
 
 void Simulator::emit(std::vector<std::uint8_t> frame) {
   if (m_config.modern) modern::clearAddressMarks(frame);
   ++m_stats.framesSent;
   m_txFreeAt = std::max(m_txFreeAt, m_now) + airtimeMs(frame.size());
-  const bool isLost = lost();
-  logFrame(">", frame, isLost);
-  if (isLost) {
+  // Every station draws its own loss; the log says which lost the frame
+  // ("(lost)" with one station, "(lost at 0 2)" with several).
+  std::vector<Line*> hearing;
+  std::string lostAt;
+  for (auto& line : m_lines) {
+    if (!line->lost()) {
+      hearing.push_back(line.get());
+      continue;
+    }
     ++m_stats.framesLost;
-    return;
+    ++line->stats.framesLost;
+    lostAt += " " + std::to_string(line->index);
   }
+  std::string note;
+  if (!lostAt.empty()) note = m_lines.size() == 1 ? "(lost)" : "(lost at" + lostAt + ")";
+  logFrame(">", frame, note);
   std::vector<std::uint8_t> kiss;
-  if (m_decoder.smackSeen()) appendSmackFrame(frame, kiss);
-  else appendKissFrame(frame, kiss);
-  if (m_output) m_output(kiss);
+  for (Line* line : hearing) {
+    kiss.clear();
+    if (line->decoder.smackSeen()) appendSmackFrame(frame, kiss);
+    else appendKissFrame(frame, kiss);
+    if (line->output) line->output(kiss);
+  }
 }
 
 void Simulator::transmitOne() {

@@ -9,6 +9,10 @@
 // PBLIST, PBFULL and PBSHUT. From the BBS callsign: BBSTAT, STATUS with the
 // "B:" byte count, TLM with its clock in the first four bytes, KEPSET, and
 // the frames of connected mode with the FTL0 server.
+//
+// Several stations may share the footprint: each has its own KISS line and
+// its own frame loss, drawn from its own seed, both ways; all of them hear
+// every frame the satellite sends, and their requests join the one queue.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +39,8 @@ struct SimConfig {
   std::string broadcastCall = "PACSIM-11";
   std::string bbsCall = "PACSIM-12";
   std::uint32_t bitRate = 9600;        // bits per second of the downlink
-  double lossRate = 0.0;               // chance that a frame (either way) is lost, 0..1
-  std::uint32_t seed = 1;              // of the loss decisions
+  double lossRate = 0.0;               // chance that a frame (either way) is lost, 0..1 (station 0)
+  std::uint32_t seed = 1;              // of the loss decisions (station 0)
   std::uint32_t unixStart = 0;         // the satellite clock at time 0; 0 = now
   std::size_t dirFragment = 200;       // header bytes per directory frame at most
   std::size_t filePiece = 200;         // data bytes per file frame when the station names none
@@ -60,11 +64,24 @@ struct SimConfig {
   Elements elements;                   // epoch 0: the satellite clock at start
 };
 
+// One station's line to the satellite.
+struct GroundStation {
+  double lossRate = 0.0;               // chance that a frame (either way) is lost, 0..1
+  std::uint32_t seed = 1;              // of this station's loss decisions
+};
+
+// What passed on one station's line.
+struct LineStats {
+  std::uint32_t framesLost = 0;        // frames of the satellite this station did not hear
+  std::uint32_t framesHeard = 0;       // frames of the station that reached the satellite
+  std::uint32_t uplinkLost = 0;        // frames of the station lost on the way up
+};
+
 struct SimStats {
   std::uint32_t framesSent = 0;        // frames put on the air (lost ones included)
-  std::uint32_t framesLost = 0;        // of those, not delivered
-  std::uint32_t framesHeard = 0;       // frames from stations that arrived
-  std::uint32_t uplinkLost = 0;        // frames from stations dropped by the loss rate
+  std::uint32_t framesLost = 0;        // of those, not delivered (summed over the stations)
+  std::uint32_t framesHeard = 0;       // frames from stations that arrived (all stations)
+  std::uint32_t uplinkLost = 0;        // frames from stations dropped by the loss rate (all stations)
   std::uint32_t directoryFrames = 0;
   std::uint32_t fileFrames = 0;
   std::uint32_t requests = 0;
@@ -76,6 +93,7 @@ class Simulator {
   using Output = std::function<void(std::span<const std::uint8_t> kissBytes)>;
   using Log = std::function<void(std::string_view line)>;
 
+  // `output` is station 0's line, with the loss rate and seed of `config`.
   Simulator(SimConfig config, FileStore store, Output output, Log log);
   ~Simulator();
   Simulator(const Simulator&) = delete;
@@ -84,8 +102,15 @@ class Simulator {
   // False when a callsign of the configuration cannot be encoded.
   bool valid() const { return m_valid; }
 
-  // Bytes from the station at nowMs (time first moves on to nowMs).
-  void receive(std::span<const std::uint8_t> kissBytes, std::uint64_t nowMs);
+  // Another station under the footprint, with its own line; returns its
+  // number (1, 2, ...). It hears from now on.
+  std::size_t addStation(Output output, GroundStation station);
+  std::size_t stationCount() const { return m_lines.size(); }
+  const LineStats& lineStats(std::size_t station) const;
+
+  // Bytes from station 0 (or the given station) at nowMs (time first moves on to nowMs).
+  void receive(std::span<const std::uint8_t> kissBytes, std::uint64_t nowMs) { receive(0, kissBytes, nowMs); }
+  void receive(std::size_t station, std::span<const std::uint8_t> kissBytes, std::uint64_t nowMs);
   // Does everything due up to nowMs: timers, status frames, the transmitter.
   void advance(std::uint64_t nowMs);
   // When something is due next (UINT64_MAX: never without new input).
@@ -111,12 +136,13 @@ class Simulator {
 
  private:
   struct Job;
+  struct Line;
   struct Rotation {
     std::size_t index = 0;      // into the store, counted from the newest
     std::uint32_t offset = 0;   // bytes of the current item sent
   };
 
-  void handleFrame(std::span<const std::uint8_t> frame);
+  void handleFrame(Line& line, std::span<const std::uint8_t> frame);
   void handleRequest(const Ax25Frame& frame);
   void neighbourRequest();
   void answer(const shared::Ax25Address& station, std::string_view text);
@@ -132,23 +158,20 @@ class Simulator {
   bool filePieceFrame(const SatFile& file, std::uint32_t offset, std::uint32_t end, std::uint32_t& sent,
                       std::vector<std::uint8_t>& frame);
   bool jobFrame(Job& job, std::vector<std::uint8_t>& frame);
-  bool lost();
   void emit(std::vector<std::uint8_t> frame);
-  void logFrame(const char* direction, std::span<const std::uint8_t> frame, bool lost);
+  void logFrame(const char* direction, std::span<const std::uint8_t> frame, std::string_view lostNote);
   std::uint32_t tOld(std::size_t index) const;
   std::uint32_t tNew(std::size_t index) const;
 
   SimConfig m_config;
   FileStore m_store;
-  Output m_output;
   Log m_log;
   bool m_valid = true;
   shared::Ax25Address m_broadcast, m_bbs;
-  KissDecoder m_decoder;
+  std::vector<std::unique_ptr<Line>> m_lines;
   PartialUploads m_partials;
   std::unique_ptr<Ftl0Context> m_ftl0;
   std::unique_ptr<LinkServer> m_link;
-  std::mt19937 m_rng;
   std::mt19937 m_neighbourRng;  // apart from the loss decisions, so either stays repeatable
   std::uint64_t m_nextNeighbour = 0;
 
