@@ -3,6 +3,8 @@
 
 #include <ctime>
 
+#include "link/pool.h"
+
 namespace corvan::engine::app {
 
 namespace fs = std::filesystem;
@@ -76,6 +78,9 @@ void LiveFeedSink::refresh() {
     write(FeedKind::Satellite, {}, m_satellite);
   }
   reportLink("TNC", tncLinkState(*m_engine));
+  // A station with a broker set has an outlet from the start, up or not.
+  if (m_engine->pool.outlet || m_engine->pool.link != PoolLink::Off)
+    reportLink("broker", poolLinkText(m_engine->pool.link));
 }
 
 void LiveFeedSink::reportLink(const std::string& name, const std::string& state) {

@@ -13,6 +13,7 @@
 #include <corvan/shared/live_feed.h>
 
 #include "app/live_feed.h"
+#include "testing/quiet_station.h"
 
 namespace corvan::engine::app {
 namespace {
@@ -95,6 +96,24 @@ TEST_F(LiveFeed, AFullFileStartsAnewWithTheStateAtItsHead) {
   ASSERT_FALSE(r.empty());
   EXPECT_EQ(r[0].kind, shared::FeedKind::Status);
   EXPECT_EQ(r[0].text, "PB: N0WEB");
+}
+
+TEST_F(LiveFeed, TheBrokerIsARowOnlyForAPooledStation) {
+  doubles::QuietStation station(platform::Profile("/nonexistent/CORVAN.INI"));
+  Recorder inner;
+  {
+    LiveFeedSink feed(inner, dir);
+    feed.watch(station.engine);
+    feed.log(kBlack, "alone");
+    station.engine.pool.link = PoolLink::Retrying;
+    feed.log(kBlack, "broker away");
+    station.engine.pool.link = PoolLink::Up;
+    feed.log(kBlack, "broker back");
+  }
+  std::vector<std::string> links;
+  for (const auto& r : records(dir / shared::kLiveFeedName))
+    if (r.kind == shared::FeedKind::Link) links.push_back(r.key + " " + r.text);
+  EXPECT_EQ(links, (std::vector<std::string>{"TNC down", "broker retrying", "broker up"}));
 }
 
 TEST_F(LiveFeed, NoFolderNoFeedAndTheStationWorksOn) {
