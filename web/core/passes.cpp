@@ -7,6 +7,8 @@
 #include <ctime>
 #include <numbers>
 
+#include <corvan/shared/utc_time.h>
+
 #include "core/json.h"
 
 namespace corvan::web {
@@ -33,17 +35,7 @@ std::optional<double> utcTime(std::string_view date, std::string_view time, char
     time.remove_suffix(1);
   }
   if (date.size() != 10 || time.size() != 8) return std::nullopt;
-  int y, mo, d, h, mi, s;
-  const std::string text = std::string(date) + " " + std::string(time);
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) != 6) return std::nullopt;
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  return static_cast<double>(timegm(&tm));
+  return shared::parseUtcDateTime(std::string(date) + " " + std::string(time));
 }
 
 std::optional<double> decimal(std::string_view text) {
