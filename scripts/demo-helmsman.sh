@@ -17,13 +17,18 @@ rotctld_pid=""
 rigctld_pid=""
 rotctld_port=""
 
-helmsman_stop() {
-  local p
-  # Helmsman first: it parks the antenna through the rotor daemon before it ends.
+# Helmsman first: it parks the antenna through the rotor daemon before it ends.
+helmsman_end() {
   if [[ -n "$helmsman_pid" ]]; then
     kill -TERM "$helmsman_pid" 2>/dev/null || true
     wait "$helmsman_pid" 2>/dev/null || true
   fi
+  helmsman_pid=""
+}
+
+helmsman_stop() {
+  local p
+  helmsman_end
   for p in $rotctld_pid $rigctld_pid; do
     kill -TERM "$p" 2>/dev/null || true
   done
@@ -130,6 +135,8 @@ helmsman_report() {
   echo
   echo "== What Helmsman did (its log, $work/helmsman.log)"
   local az="" el=""
+  # Where the rotor stands once Helmsman has parked it and ended.
+  helmsman_end
   if [[ -n "$rotctld_port" ]] && exec 4<>"/dev/tcp/127.0.0.1/$rotctld_port" 2>/dev/null; then
     echo p >&4
     read -r -t 2 az <&4 || true
