@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <system_error>
@@ -32,14 +31,6 @@
 #include "scratch_home.h"
 
 namespace {
-
-// A small message as the composer leaves it: the file header is the
-// uploader's concern, the bytes after it are opaque.
-void queueMessage(const std::filesystem::path& sat) {
-  static const std::uint8_t message[] = {0xAA, 0x55, 0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                         'H',  'i',  '\r', '\n'};
-  std::ofstream(sat / "REPLY.OUT", std::ios::binary).write(reinterpret_cast<const char*>(message), sizeof message);
-}
 
 // A pass is ten minutes, and an input twice that at most: a fuzzing run of
 // millions of inputs keeps the station's clock far from any wrap.
@@ -53,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const corvan::fuzz::BackToStart back(home);
   corvan::robust::StationRig& rig = station.ready();
-  if (data[0] & 1) queueMessage(rig.satelliteDir());
+  if (data[0] & 1) corvan::robust::queueSmallMessage(rig.satelliteDir());
   rig.beginPass();
 
   std::uint64_t passed = 0;

@@ -54,9 +54,10 @@ bool AirLink::runUntil(std::uint64_t ms, const std::function<bool()>& done) {
     // Steps of at most 20 ms keep the engine's timers near their periods.
     std::uint64_t step = due > now ? std::min<std::uint64_t>(due - now, 20) : 1;
     step = std::min(step, end - m_rig.timers.nowMs());
+    if (gridMs > 0) step = std::min(step, gridMs - m_rig.timers.nowMs() % gridMs);
     m_rig.advance(step);
     m_sim->advance(m_rig.timers.nowMs() - m_origin);
-    if (!m_pending.empty()) {
+    if (!m_pending.empty() && (gridMs == 0 || m_rig.timers.nowMs() % gridMs == 0)) {
       std::vector<std::uint8_t> block;
       block.swap(m_pending);
       if (onDeliver) onDeliver(m_rig.timers.nowMs(), block);

@@ -37,6 +37,10 @@ class AirLink {
   // Every block handed to the engine, with the virtual time it arrived.
   std::function<void(std::uint64_t nowMs, std::span<const std::uint8_t>)> onDeliver;
   std::uint64_t garbageFrames() const { return m_garbage; }
+  // With gridMs > 0, the satellite's bytes reach the engine only when the
+  // rig's clock is a multiple of gridMs, as a recording in the air target's
+  // 250 ms time records replays them.
+  std::uint64_t gridMs = 0;
 
  private:
   void fromSatellite(std::span<const std::uint8_t> bytes);

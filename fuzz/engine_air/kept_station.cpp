@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kept_station.h"
 
+#include <cstdint>
+#include <fstream>
 #include <system_error>
 
 #include "config/default_equations.h"
@@ -31,6 +33,12 @@ void KeptStation::restart() {
   m_rig->start();
   m_rig->advance(3000);  // the TNC's set-up runs on timers
   m_rig->endPass();
+}
+
+void queueSmallMessage(const std::filesystem::path& sat) {
+  static const std::uint8_t message[] = {0xAA, 0x55, 0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                         'H',  'i',  '\r', '\n'};
+  std::ofstream(sat / "REPLY.OUT", std::ios::binary).write(reinterpret_cast<const char*>(message), sizeof message);
 }
 
 }  // namespace corvan::robust

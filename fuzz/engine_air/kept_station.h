@@ -27,4 +27,10 @@ class KeptStation {
   std::unique_ptr<StationRig> m_rig;
 };
 
+// A small message as the composer leaves it, queued as REPLY.OUT in `sat`:
+// the file header is the uploader's concern, the bytes after it are opaque.
+// The air target queues it when an input asks for an upload, and the seed
+// passes that upload record a station that queued the same.
+void queueSmallMessage(const std::filesystem::path& sat);
+
 }  // namespace corvan::robust

@@ -33,10 +33,10 @@ Bytes message() {
 }
 
 struct Session {
-  Ground g{quiet()};
+  Ground g;
   StationLink s{g};
 
-  Session() { s.connect(); }
+  explicit Session(satsim::SimConfig config = quiet()) : g(std::move(config)) { s.connect(); }
 
   Ftl0Packet expectPacket() {
     g.run(2000);
@@ -172,4 +172,17 @@ TEST(SatsimFtl0, BrokenUploadContinuesFromWhereItStopped) {
   EXPECT_EQ(t.finish(std::span(file).subspan(from)).type, ftl0::kUlAckResp);
   ASSERT_NE(t.g.sim->store().find(number), nullptr);
   EXPECT_EQ(corvan::shared::checkPfhFile(t.g.sim->store().find(number)->bytes).bodyChecksumOk, true);
+}
+
+TEST(SatsimFtl0, ContinueOfAFinishedFileIsAnsweredAsConfigured) {
+  // 0x100 is a sample file, on board from the start.
+  for (const bool completeUnknown : {false, true}) {
+    satsim::SimConfig config = quiet();
+    config.completeUnknown = completeUnknown;
+    Session t(config);
+    t.s.sendPacket(ftl0::kUploadCmd, uploadCmd(0x100, 500));
+    const auto p = t.expectPacket();
+    EXPECT_EQ(p.type, ftl0::kUlErrorResp) << completeUnknown;
+    EXPECT_EQ(p.data, Bytes{completeUnknown ? ftl0::kErrNoSuchFile : ftl0::kErrFileComplete}) << completeUnknown;
+  }
 }

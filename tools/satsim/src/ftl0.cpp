@@ -118,7 +118,8 @@ void Ftl0Server::uploadCommand(std::span<const std::uint8_t> data) {
   } else {
     auto it = m_ctx.partials.find(*number);
     if (it == m_ctx.partials.end() || it->second.uploader != m_uploader) {
-      refuse(m_ctx.store.find(*number) ? ftl0::kErrFileComplete : ftl0::kErrNoSuchFile);
+      const bool complete = m_ctx.store.find(*number) && !m_ctx.completeUnknown;
+      refuse(complete ? ftl0::kErrFileComplete : ftl0::kErrNoSuchFile);
       return;
     }
     if (it->second.length != *length) {

@@ -47,6 +47,7 @@ Simulator::Simulator(SimConfig config, FileStore store, Output output, Log log)
   m_ftl0 = std::make_unique<Ftl0Context>(Ftl0Context{m_store, m_partials, [this] { return unixTime(); },
                                                      [this](std::string_view line) { m_log(line); }});
   m_ftl0->modern = m_config.modern;
+  m_ftl0->completeUnknown = m_config.completeUnknown;
   m_link = std::make_unique<LinkServer>(
       m_config.link, m_bbs, *m_ftl0, [this](std::vector<std::uint8_t> frame) { queueUrgent(std::move(frame)); },
       [this](std::string_view line) { m_log(line); });

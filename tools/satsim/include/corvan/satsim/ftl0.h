@@ -58,6 +58,7 @@ struct Ftl0Context {
   std::function<void(std::string_view)> log;
   std::uint32_t maxUpload = 2000000;  // bytes; larger uploads are refused for lack of room
   bool modern = false;                // LOGIN_RESP of 8 bytes; the header's own file number kept
+  bool completeUnknown = false;       // a CONTINUE of a file already taken whole is refused with 4, not 12
 };
 
 class Ftl0Server {

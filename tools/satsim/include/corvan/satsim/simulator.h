@@ -60,6 +60,9 @@ struct SimConfig {
   bool logFrames = false;              // a log line for every frame sent and heard
   bool modern = false;                 // the dialect of today's servers (modern_dialect.h)
   bool clockWrong = false;             // with modern: logins refused, the clock is not set
+  bool completeUnknown = false;        // a CONTINUE of a file taken whole is refused "no such file" (4):
+                                       // a server that forgets its finished uploads, so a station whose
+                                       // last ACK was lost learns the outcome only from the directory
   LinkConfig link;
   Elements elements;                   // epoch 0: the satellite clock at start
 };
