@@ -69,11 +69,7 @@ void dispatchFrame(Engine& engine, std::span<const std::uint8_t> bytes) {
   std::copy_n(bytes.begin(), 7, f.destination.bytes.begin());
   std::copy_n(bytes.begin() + 7, 7, f.source.bytes.begin());
 
-  if (engine.settings.printHeaders) {
-    const unsigned pid = bytes.size() > 15 ? bytes[15] : 0;
-    engine.sink.monitor("[" + shared::addressText(f.source) + " to " + shared::addressText(f.destination) +
-                        "] PID " + format("0x%X", pid));
-  }
+  monitorHeader(engine, f);
 
   const FixedAddresses& fx = fixedAddresses();
   const auto& dst = f.destination;
@@ -94,6 +90,15 @@ void dispatchFrame(Engine& engine, std::span<const std::uint8_t> bytes) {
   if (addressEqual(src, a.bbs) && addressEqual(dst, fx.bbstat)) return engine.requests.onBbsStatus(engine, f);
   if (sameCall(src, a.broadcast)) return engine.requests.onLinkFrame(engine, f);
   onForeignStation(engine, f);
+}
+
+void monitorHeader(Engine& engine, const ReceivedFrame& f, std::string_view via) {
+  if (!engine.settings.printHeaders) return;
+  const unsigned pid = f.bytes.size() > 15 ? f.bytes[15] : 0;
+  std::string line = "[" + shared::addressText(f.source) + " to " + shared::addressText(f.destination) +
+                     "] PID " + format("0x%X", pid);
+  if (!via.empty()) line += " via " + std::string(via);
+  engine.sink.monitor(line);
 }
 
 void onBroadcastFrame(Engine& engine, const ReceivedFrame& f) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace corvan::engine {
 
@@ -18,6 +19,11 @@ void decodeFrame(Engine& engine);
 
 // The same over a frame given as bytes (tests, replay).
 void dispatchFrame(Engine& engine, std::span<const std::uint8_t> frame);
+
+// The frame's header to the monitor when Print Headers is on: "[SRC to DST]
+// PID 0xNN", then " via CALL" for a frame another station relayed. The frame
+// holds both addresses (at least 14 bytes).
+void monitorHeader(Engine& engine, const ReceivedFrame& frame, std::string_view via = {});
 
 // Satellite status (STATUS and BSTAT): the text to the monitor; the "B:" byte
 // count gives the downlink efficiency "%u%%".

@@ -111,9 +111,7 @@ PoolIntake takePooledFrame(Engine& engine, std::span<const std::uint8_t> frame, 
   f.bytes = frame;
   std::copy_n(frame.begin(), 7, f.destination.bytes.begin());
   std::copy_n(frame.begin() + 7, 7, f.source.bytes.begin());
-  if (engine.settings.printHeaders)
-    engine.sink.monitor("[" + shared::addressText(f.source) + " to " + shared::addressText(f.destination) +
-                        "] PID " + format("0x%X", frame[15]) + " via " + std::string(via));
+  monitorHeader(engine, f, via);
   p.via.assign(via);
   onBroadcastFrame(engine, f);
   p.via.clear();
